@@ -1,0 +1,278 @@
+// The cafe board's level flow: start, play, end, result and finish of a level.
+#include <cstdio>
+
+#include "engine/core/EngineHelpers.h"
+#include "engine/core/Log.h"
+#include "engine/core/TCDebugSettings.h"
+#include "game/sim/TCBoard_Game3.h"
+#include "game/sim/TCItemList.h"
+#include "game/sim/TCLevelScreens.h"
+#include "game/sim/TCMoveItem.h"
+#include "game/sim/TCPickItem.h"
+#include "game/sim/TCWorker.h"
+#include "game/sim/TutorialPort.h"
+
+namespace {
+
+constexpr int kKeyEscape = 27, kKeyN = 78, kKeyF8 = 119, kKeyF9 = 120, kKeyF10 = 121;
+constexpr int kBonusCoin = 0, kBonusHappy = 1, kBonusClean = 2, kBonusSpeed = 3, kBonusIce = 4;
+// Ranks from here on do not make the hi-score screen.
+constexpr int kFirstUnlistedRank = 14;
+
+} // namespace
+
+int TCBoard_Game3::CareerDay(int level)
+{
+    if (level <= 15)
+        return level;
+    if (level <= 35)
+        return level - 15;
+    if (level <= 59)
+        return level - 35;
+    WriteLog("WARNING: Day Detection FAILED for level %d", level);
+    return 1;
+}
+
+int TCBoard_Game3::GetDay() const { return IsSurvival() ? GetStageCounter() : CareerDay(GetLevel()); }
+
+bool TCBoard_Game3::IsOverlayVisible() const { return screens_ && screens_->IsComixVisible(); }
+
+void TCBoard_Game3::OnLevelStart()
+{
+    vipLost_ = false;
+    abandoned_ = false;
+    finished_ = false;
+    goalReached_ = false;
+    expertReached_ = false;
+    freeze_.Set(0.0f);
+    LevelGoals().Start();
+    rush_.Reset();
+    if (screens_)
+        screens_->ClearMiniGame();
+    TCBoardHost& host = GetHost();
+    if (IsSurvival()) {
+        host.SetTextVar("normal", GetEventQueue().GetThreshold());
+        pendingUpgrades_.clear();
+        nextUpgradeStage_ = upgradeStages_.begin();
+        // Each survival run buys its upgrades anew.
+        survivalBytes_.fill(0);
+        lives_ = kSurvivalLives;
+    } else {
+        host.SetTextVar("normal", goal_);
+        host.SetTextVar("expert", expertGoal_);
+    }
+    host.SetTextVar("cafe", GetCafe());
+    host.SetTextVar("day", GetDay());
+    if (screens_)
+        screens_->ShowGameBoard();
+    else
+        SetShown(true);
+    const bool comix = !DebugSettings().NoComix && !GetStartComix().empty() && screens_ &&
+                       screens_->ShowComix(GetStartComix(), [this] { StartPlay(); });
+    if (!comix)
+        StartPlay();
+}
+
+void TCBoard_Game3::StartPlay()
+{
+    if (screens_)
+        screens_->ShowBriefing();
+    char track[16];
+    std::snprintf(track, sizeof track, "level%d", GetCafe());
+    GetHost().ChangeMusic(track);
+}
+
+void TCBoard_Game3::UpdateLogic() { rush_.Update(); }
+
+void TCBoard_Game3::OnItemAction(TCBoardItem* item)
+{
+    if (!item || TutorialForbids(kTutorialActionRun) || !TutorialAllowsObject(item->GetName()))
+        return;
+    auto* boss = dynamic_cast<TCMoveItem*>(GetItemList().GetBoss());
+    auto* target = dynamic_cast<TCPickItem*>(item);
+    if (!boss || !target)
+        return;
+    boss->AddTarget(target);
+    ApplyTutorialRule(kTutorialTargetGiven);
+}
+
+bool TCBoard_Game3::SpawnEvent(const TCEvent& event)
+{
+    (void)event;
+    return false;
+}
+
+void TCBoard_Game3::CheckGoals()
+{
+    if (IsSurvival())
+        return;
+    const int money = GetMoney();
+    if (!goalReached_ && money >= goal_) {
+        goalReached_ = true;
+        return;
+    }
+    if (goalReached_ && !expertReached_ && money >= expertGoal_)
+        expertReached_ = true;
+}
+
+bool TCBoard_Game3::IsLevelOver()
+{
+    if (IsSurvival())
+        return lives_ < 0;
+    if (vipLost_)
+        return true;
+    return GetEventQueue().IsExhausted();
+}
+
+void TCBoard_Game3::OnLevelEnd()
+{
+    TCLevelScreens::Result result = TCLevelScreens::Result::Success;
+    if (IsSurvival()) {
+        result = TCLevelScreens::Result::Survival;
+    } else if (vipLost_ || GetMoney() < goal_) {
+        result = TCLevelScreens::Result::Failure;
+        GetHost().SetTextVarText("fail_cause",
+                                 GetHost().GetText(vipLost_ ? "mn00_debrief_fail_vip" : "mn00_debrief_fail_goal"));
+    }
+    if (screens_)
+        screens_->ShowResult(result);
+}
+
+void TCBoard_Game3::AfterLevelResult()
+{
+    // Upgrades follow only a won level that is the newest of the career.
+    const bool offerShop = !IsSurvival() && upgradeKind_ != 0 && !vipLost_ && GetMoney() >= goal_ && screens_ &&
+                           screens_->IsNewestLevel(GetLevel());
+    if (!offerShop) {
+        FinishLevel();
+        return;
+    }
+    screens_->ShowMessageBox("upgrade");
+    screens_->ShowUpgradeShop();
+}
+
+void TCBoard_Game3::CloseUpgradeShop()
+{
+    if (!IsSurvival() && !vipLost_ && !abandoned_)
+        FinishLevel();
+}
+
+int TCBoard_Game3::GetResultCode() const
+{
+    if (vipLost_)
+        return kResultVipLost;
+    if (GetMoney() >= expertGoal_)
+        return kResultExpert;
+    return GetMoney() < goal_ ? kResultGoalMissed : kResultGoal;
+}
+
+void TCBoard_Game3::FinishLevel()
+{
+    finished_ = true;
+    if (!screens_)
+        return;
+    if (IsSurvival()) {
+        if (screens_->EnterSurvivalScore(GetMoney()) >= kFirstUnlistedRank)
+            screens_->ShowSurvivalBoard();
+        else
+            screens_->ShowHiScores();
+    } else {
+        screens_->ReportCareerResult(GetResultCode(), GetMoney(), GetLevel());
+    }
+    screens_->SaveProfile();
+}
+
+void TCBoard_Game3::LeaveLevel() { pendingUpgrades_.clear(); }
+
+void TCBoard_Game3::NextSurvivalDay()
+{
+    GetHost().SetTextVar("day", GetDay());
+    if (nextUpgradeStage_ != upgradeStages_.end() && nextUpgradeStage_->number == GetStageCounter()) {
+        pendingUpgrades_.push_back(nextUpgradeStage_->kind);
+        ++nextUpgradeStage_;
+    }
+}
+
+void TCBoard_Game3::LoseLife() { --lives_; }
+
+void TCBoard_Game3::ApplyMiniGameBonus(int kind, int strength)
+{
+    ApplyTutorialRule(kTutorialBonusReady);
+    const float amount = static_cast<float>(strength);
+    switch (kind) {
+    case kBonusCoin:
+        AddMoney(CoinBonus(strength));
+        GetHost().PlaySound("minigame_coin");
+        break;
+    case kBonusHappy:
+        GetHost().PlaySound("minigame_happy");
+        break;
+    case kBonusClean:
+        ChangeAllTidiness(1, amount * gLevelParams.bonusWStamina);
+        GetHost().PlaySound("minigame_clean");
+        break;
+    case kBonusSpeed:
+        GetHost().PlaySound("minigame_momentready");
+        break;
+    case kBonusIce:
+        freeze_.Set(amount * gLevelParams.bonusIceAgeTimeout);
+        GetHost().PlaySound("minigame_ice");
+        break;
+    default:
+        return;
+    }
+    if (!IsSurvival() && screens_ && !screens_->GetBonusHint(kind))
+        screens_->SetBonusHint(kind);
+}
+
+int TCBoard_Game3::CoinBonus(int strength) const
+{
+    const TCLevelParams& params = gLevelParams;
+    if (IsUpgradeActive("bonus", "money"))
+        return strength == 1 ? params.valBonusCoin3Upgrade : params.valBonusCoin4Upgrade;
+    return strength == 1 ? params.valBonusCoin3 : params.valBonusCoin4;
+}
+
+void TCBoard_Game3::StartRushBonusPiece()
+{
+    if (TutorialForbids(kTutorialActionBonusPieces) || !screens_)
+        return;
+    screens_->AddMiniGamePiece(-1);
+}
+
+void TCBoard_Game3::ShowComix(const std::string& name)
+{
+    if (screens_)
+        screens_->ShowComix(name, nullptr);
+}
+
+void TCBoard_Game3::ShowUpgradeShop()
+{
+    if (screens_)
+        screens_->ShowUpgradeShop();
+}
+
+void TCBoard_Game3::KeyUp(int key)
+{
+    if (key == kKeyEscape) {
+        if (!screens_)
+            return;
+        if (screens_->IsLevelDialogVisible())
+            screens_->HideLevelDialogs();
+        else
+            screens_->ShowEscapeMenu();
+        return;
+    }
+    if (!IsDeveloperMode())
+        return;
+    if (key == kKeyN) {
+        AddMoney(10000);
+    } else if (key == kKeyF9) {
+        ApplyMiniGameBonus(kBonusHappy, 1);
+    } else if (key == kKeyF10) {
+        ApplyMiniGameBonus(kBonusClean, 1);
+    } else if (key == kKeyF8 && DebugSettings().DbgUpgradeType != "None" && screens_) {
+        screens_->ShowMessageBox("upgrade");
+        screens_->ShowUpgradeShop();
+    }
+}
