@@ -54,7 +54,7 @@ TEST_F(UpgradeShop, AfterANewestDayWonTheLastChoiceStaysAppliedAndTheCareerGoesO
         game.ClickOk();
     }};
     board.AfterLevelResult();
-    EXPECT_EQ(asked, L"Time to shop");
+    EXPECT_EQ(asked, L"Time for an upgrade");
     ASSERT_TRUE(shop.visible);
     ASSERT_GE(shop.GetOfferedCount(), 3);
     EXPECT_EQ(board.GetPauseCount(), 1);
