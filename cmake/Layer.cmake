@@ -53,7 +53,9 @@ function(nubra_test_folders)
         # The system's display libraries keep memory for the life of the process; our own code
         # is checked for leaks by the headless tests.
         set(extra_env ";ASAN_OPTIONS=detect_leaks=0")
-        set(command ${NUBRA_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>)
+        # -noreset: by default the server resets when its last client leaves, and a window
+        # opened during that reset (the next test in the same program) finds no display.
+        set(command ${NUBRA_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset" $<TARGET_FILE:${target}>)
         # xvfb-run -a picks its display number without a lock: two at once may share one
         # display, and a window manager started by one test would then serve the other's windows.
         set(lock x_display)
