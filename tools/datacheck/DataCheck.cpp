@@ -67,6 +67,7 @@ private:
     void CheckComixObject(const std::string& comix, pugi::xml_node object);
     void ParseComixes(const pugi::xml_document& doc);
     void CheckUiElement(pugi::xml_node element);
+    void CheckAwardPictures(pugi::xml_node root);
     void CheckLevel(const std::string& levelFile);
     void CheckEveryDayExists(const std::vector<std::string>& levels);
     void CheckScene(const std::string& level, pugi::xml_node levelRoot, pugi::xml_node sceneRoot);
@@ -182,6 +183,31 @@ void Checker::ReadUi()
                   cursor.attribute("image").value());
     for (pugi::xml_node element : root.children("element"))
         CheckUiElement(element);
+    CheckAwardPictures(root);
+}
+
+// An award shows one picture of its own, the same on the debriefing and on the career map.
+void Checker::CheckAwardPictures(pugi::xml_node root)
+{
+    const char* const marks[] = {"flash", "clean", "expert", "match", "mega"};
+    const auto pictureOf = [root](const std::string& element) -> std::string {
+        const pugi::xml_node found = root.find_node([&element](pugi::xml_node node) {
+            return std::string_view(node.name()) == "element" && element == node.attribute("name").value();
+        });
+        return found.find_child_by_attribute("texture", "id", "normal").attribute("texture").value();
+    };
+    std::map<std::string, int> awardOf;
+    for (int k = 0; k < int(std::size(marks)); ++k) {
+        const std::string debriefing = pictureOf("award_icon_" + std::to_string(k));
+        const std::string careerMap = pictureOf(std::string("achiev_") + marks[k] + "_active");
+        if (debriefing.empty() || careerMap.empty())
+            continue;
+        if (debriefing != careerMap)
+            Error("ui.xml: award %d shows '%s' on the debriefing but '%s' on the career map", k, debriefing.c_str(),
+                  careerMap.c_str());
+        if (const auto [other, added] = awardOf.emplace(debriefing, k); !added)
+            Error("ui.xml: awards %d and %d share the picture '%s'", other->second, k, debriefing.c_str());
+    }
 }
 
 void Checker::CheckUiElement(pugi::xml_node element)

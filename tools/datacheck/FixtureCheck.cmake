@@ -21,7 +21,9 @@ foreach(fault
     "a family comes, but the level has no family table"
     "the normal goal 150 is more than all its guests pay \\(130\\)"
     "the expert goal 200 is more than all its guests pay \\(130\\)"
-    "'client01' needs the clip 'client_stand_upgirlidle_green'")
+    "'client01' needs the clip 'client_stand_upgirlidle_green'"
+    "award 1 shows 'smile' on the debriefing but 'star' on the career map"
+    "awards 0 and 1 share the picture 'smile'")
   if(NOT report MATCHES "${fault}")
     message(FATAL_ERROR "datacheck did not report: ${fault}\n${report}")
   endif()
