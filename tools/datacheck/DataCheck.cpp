@@ -76,11 +76,14 @@ private:
     void NeedClip(const std::string& level, const std::string& object, const std::string& part, const std::string& clip);
     void CheckGraph(const std::string& level, pugi::xml_node sceneRoot, pugi::xml_node levelRoot);
     void CheckSupply(const std::string& level, pugi::xml_node levelRoot, pugi::xml_node sceneRoot);
+    void CheckStationSigns(const std::string& scene, pugi::xml_node sceneRoot);
     void LoadLevels(const std::vector<std::string>& levels);
 
     int errors_ = 0;
     std::set<std::string> textures_, fonts_, texts_, effects_, sounds_, streams_, comixes_;
     std::map<std::string, std::string> workers_; // name to product
+    std::map<std::string, std::string> workerKinds_; // name to the kind of product, e.g. "cake"
+    std::set<std::string> scenesChecked_;
     std::map<std::string, int> clients_; // name to the most a guest of that kind pays
     std::set<std::string> periodItems_, persons_;
     std::map<std::string, std::optional<std::map<std::string, AnmClip>>> anims_;
@@ -258,6 +261,7 @@ void Checker::ReadConfig()
     for (pugi::xml_node worker : root.child("workers").children("worker")) {
         const std::string product = worker.attribute("product").value();
         workers_[worker.attribute("name").value()] = product;
+        workerKinds_[worker.attribute("name").value()] = worker.attribute("product_type").value();
         if (product.size() != 4)
             Error("cfg.xml: worker '%s' makes '%s', not a four-digit product code", worker.attribute("name").value(),
                   product.c_str());
@@ -726,8 +730,28 @@ void Checker::CheckLevel(const std::string& levelFile)
     if (!sceneDoc)
         return;
     CheckScene(levelFile, levelRoot, sceneDoc->child("root"));
+    if (scenesChecked_.insert(scene).second)
+        CheckStationSigns(scene, sceneDoc->child("root"));
     CheckGraph(levelFile, sceneDoc->child("root"), levelRoot);
     CheckSupply(levelFile, levelRoot, sceneDoc->child("root"));
+}
+
+// A work table's sign ("station_<kind>") shows what the worker paired with the table makes.
+void Checker::CheckStationSigns(const std::string& scene, pugi::xml_node sceneRoot)
+{
+    for (pugi::xml_node object : sceneRoot.child("objects").children("object")) {
+        const std::string worker = object.child("select_block").attribute("pair_item").value();
+        for (pugi::xml_node part : object.children("part")) {
+            const std::string_view name = part.attribute("name").value();
+            if (!name.starts_with("station_"))
+                continue;
+            const auto kind = workerKinds_.find(worker);
+            if (kind == workerKinds_.end() || name.substr(8) != kind->second)
+                Error("%s: '%s' shows the sign '%s', but its worker '%s' makes '%s'", scene.c_str(),
+                      object.attribute("name").value(), std::string(name).c_str(), worker.c_str(),
+                      kind == workerKinds_.end() ? "nothing" : kind->second.c_str());
+        }
+    }
 }
 
 // A missing career day is a locked hole in the career map, and a missing survival level a cafe

@@ -23,7 +23,8 @@ foreach(fault
     "the expert goal 200 is more than all its guests pay \\(130\\)"
     "'client01' needs the clip 'client_stand_upgirlidle_green'"
     "award 1 shows 'smile' on the debriefing but 'star' on the career map"
-    "awards 0 and 1 share the picture 'smile'")
+    "awards 0 and 1 share the picture 'smile'"
+    "'table01' shows the sign 'station_cake', but its worker 'worker01' makes 'coffee'")
   if(NOT report MATCHES "${fault}")
     message(FATAL_ERROR "datacheck did not report: ${fault}\n${report}")
   endif()
