@@ -7,6 +7,8 @@ public:
     virtual ~TCIBossClient() = default;
     // Waiting for its order (and patience falling).
     virtual bool IsWaiting() const = 0;
+    // Choosing what to order: it will show an order in a moment.
+    virtual bool IsDeciding() const = 0;
     // The order it shows; empty while it shows none.
     virtual const std::string& GetWantedItem() const = 0;
     // Whether it would take either item for its order.

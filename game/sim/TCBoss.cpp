@@ -262,16 +262,41 @@ TCBoss::Exchange TCBoss::Plan(TCItem* target) const
     return exchange;
 }
 
+bool TCBoss::WaitsFor(const TCPickItem& target) const
+{
+    if (!IsClientPlace(target.GetName()))
+        return false;
+    const auto* client = dynamic_cast<const TCIBossClient*>(FindItemByName(GetPlaceOwner(target.GetName())));
+    return client && client->IsDeciding();
+}
+
+void TCBoss::PlaceProduct(Exchange& exchange, const std::string& product) const
+{
+    exchange.product = product;
+    for (int hand : {kPrimary, kSecondary}) {
+        std::string joined = JoinForClient(hands_[hand], product);
+        if (!joined.empty()) {
+            exchange.hand = hand;
+            exchange.joinedWith = hands_[hand];
+            exchange.handItem = std::move(joined);
+            return;
+        }
+    }
+    exchange.hand = FreeHand();
+    exchange.handItem = product;
+}
+
 TCBoss::Exchange TCBoss::PlanMaterial(const TCItem* target) const
 {
     Exchange exchange;
-    exchange.hand = FreeHand();
+    // A machine's product joins what a hand holds as a worker's does: a guest who wants both
+    // cannot know in which order they were fetched.
+    PlaceProduct(exchange, target->GetThing().empty() ? target->GetName() : target->GetThing());
     if (exchange.hand < 0) {
         exchange.rush = Rush::kReset;
         return exchange;
     }
     exchange.accepted = true;
-    exchange.handItem = target->GetThing().empty() ? target->GetName() : target->GetThing();
     exchange.rush = Rush::kServe;
     exchange.sound = MaterialSound(target);
     return exchange;
@@ -340,21 +365,7 @@ TCBoss::Exchange TCBoss::PlanWorker(const TCItem* table) const
         exchange.rush = Rush::kServe;
         return exchange;
     }
-    exchange.product = worker->GetProductSlot();
-    const std::string& product = exchange.product;
-    for (int hand : {kPrimary, kSecondary}) {
-        std::string joined = JoinForClient(hands_[hand], product);
-        if (!joined.empty()) {
-            exchange.hand = hand;
-            exchange.joinedWith = hands_[hand];
-            exchange.handItem = std::move(joined);
-            break;
-        }
-    }
-    if (exchange.hand < 0) {
-        exchange.hand = FreeHand();
-        exchange.handItem = product;
-    }
+    PlaceProduct(exchange, worker->GetProductSlot());
     if (exchange.hand < 0) {
         exchange.rush = Rush::kReset;
         return exchange;

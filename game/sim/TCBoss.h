@@ -42,15 +42,16 @@ public:
     void RegisterZOrder(TCZOrderSolver& solver) override;
     // Person speed, plus the bought upgrade, plus the running bonus.
     float GetMoveSpeed() const override;
+    // A guest still choosing is waited for, so that a second click on her serves her order.
+    bool WaitsFor(const TCPickItem& target) const override;
 
     // The running bonus lasts the longer of what is left and this.
     void StartSpeedBonus(float seconds);
     bool IsSpeedBonusOn() const { return bonusOn_; }
     float GetSpeedBonusLeft() const { return bonusLeft_; }
 
-    // A hand is free; a periodic source serves only then.
-    bool CanTakeItem() const { return hands_[kPrimary].empty() || hands_[kSecondary].empty(); }
-    // A hand is free, or holds a product that joins with this one into a code a client wants.
+    // A hand is free, or holds a product that joins with this one into a code a client wants:
+    // machines and workers serve only then.
     bool CanTakeProduct(const std::string& product) const;
     const std::string& GetHandItem(int hand) const override { return hands_[hand]; }
     // A served client takes its item this way.
@@ -80,6 +81,8 @@ private:
     std::string ClipByHands(const char* both, const char* primary, const char* secondary, const char* none) const;
     Exchange Plan(TCItem* target) const;
     Exchange PlanMaterial(const TCItem* target) const;
+    // Into a hand whose product joins with it for a waiting client, else into a free hand.
+    void PlaceProduct(Exchange& exchange, const std::string& product) const;
     Exchange PlanWashStand() const;
     Exchange PlanTrash() const;
     Exchange PlanClient(const TCItem* place) const;

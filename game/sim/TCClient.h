@@ -65,6 +65,7 @@ public:
         return WantsItem(item) || WantsItem(second);
     }
     bool IsWaiting() const override { return state_ == kWaiting; }
+    bool IsDeciding() const override { return state_ == kThinking; }
     const std::string& GetWantedItem() const override { return wanted_; }
 
     // A visit begins: patience, VIP flag, look, orders, and the client waits.

@@ -135,6 +135,7 @@ void TCMoveItem::BindPerson()
 void TCMoveItem::SetActive(bool active)
 {
     targets_.clear();
+    arrivedAt_ = nullptr;
     SetDelayedNotify(0.0f, 0);
     moving_ = false;
     carried_ = nullptr;
@@ -195,6 +196,7 @@ void TCMoveItem::ClearTargets()
     for (TCPickItem* target : targets_)
         target->HideCheckmark();
     targets_.clear();
+    arrivedAt_ = nullptr;
 }
 
 void TCMoveItem::Update()
@@ -264,7 +266,12 @@ void TCMoveItem::ServeFirstTarget()
 {
     TCPickItem* target = targets_.front();
     if (current_ == target->GetName()) {
-        Notify(kNotifyArrived);
+        if (arrivedAt_ != target)
+            Notify(kNotifyArrived);
+        arrivedAt_ = target;
+        if (WaitsFor(*target))
+            return;
+        arrivedAt_ = nullptr;
         if (target->OnUse(this, true) && OnUse(target, true)) {
             target->OnUse(this, false);
             OnUse(target, false);
@@ -272,12 +279,19 @@ void TCMoveItem::ServeFirstTarget()
             target->HideCheckmark();
             targets_.pop_front();
         } else {
-            for (TCPickItem* queued : targets_)
-                queued->ResetClickCount();
-            ClearTargets();
+            RefuseFirstTarget();
         }
     } else if (!WalkTo(target->GetName())) {
-        ClearTargets();
+        RefuseFirstTarget();
     }
     MarkBoardDirty();
+}
+
+void TCMoveItem::RefuseFirstTarget()
+{
+    // Only this job fails: the clicks queued after it are the player's too.
+    TCPickItem* target = targets_.front();
+    targets_.pop_front();
+    target->ResetClickCount();
+    target->RefuseCheckmark();
 }

@@ -56,6 +56,8 @@ public:
     // Once a step, after the walk: subclasses draw what they hold.
     virtual void OnStep() {}
     virtual float GetMoveSpeed() const { return person_ ? person_->moveSpeed : 0.0f; }
+    // At the target, which cannot trade yet but soon will (a guest still choosing): stay there.
+    virtual bool WaitsFor(const TCPickItem&) const { return false; }
 
     // Only while in play and to another point; false when no route leads there.
     bool WalkTo(const std::string& point, float speed);
@@ -82,6 +84,8 @@ private:
     void TurnTo(Nubra::Point step);
     void SetFloorLines();
     void ServeFirstTarget();
+    // The first job cannot be done: it alone leaves the list, and its mark says so.
+    void RefuseFirstTarget();
     void Unregister();
     void RunTrail(float step);
 
@@ -100,6 +104,8 @@ private:
     std::optional<TCPersonRecord> person_;
     TCGraph* walker_ = nullptr;
     std::list<TCPickItem*> targets_;
+    // The first target, once reached and told of, while the walker waits there.
+    TCPickItem* arrivedAt_ = nullptr;
     TCPickItem* carried_ = nullptr;
     Trail trail_;
 };

@@ -106,7 +106,7 @@ bool TCPeriodItem::OnUse(TCItem* other, bool testOnly)
 {
     if (!other->HasName("boss") || state_ != kReady)
         return false;
-    if (const auto* boss = dynamic_cast<const TCBoss*>(other); boss && !boss->CanTakeItem())
+    if (const auto* boss = dynamic_cast<const TCBoss*>(other); boss && !boss->CanTakeProduct(GetThing()))
         return false;
     if (testOnly)
         return true;

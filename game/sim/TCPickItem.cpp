@@ -165,8 +165,22 @@ void TCPickItem::ShowCheckmark()
     }
     for (Check& check : checks_)
         if (check.part && !check.shown) {
+            // A refusal may have left its cross on it.
+            check.part->PlayAnimation("idle", false);
             check.part->SetVisible(true);
             check.shown = true;
+            return;
+        }
+}
+
+void TCPickItem::RefuseCheckmark()
+{
+    for (int i = 1; i >= 0; --i)
+        if (checks_[i].shown) {
+            checks_[i].shown = false;
+            TCItemPart* part = checks_[i].part;
+            if (!part->PlayAnimation("refused", false) || !part->RunEvent("onrefuse"))
+                part->SetVisible(false);
             return;
         }
 }

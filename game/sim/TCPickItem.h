@@ -31,6 +31,8 @@ public:
     void ShowCheckmark();
     // The check shown last goes first.
     void HideCheckmark();
+    // A job the walker could not do: the check shown last turns into a cross that fades away.
+    void RefuseCheckmark();
 
     int GetClickCount() const { return clicks_; }
     const std::vector<Nubra::Point>& GetRegion() const { return region_; }

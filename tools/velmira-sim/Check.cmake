@@ -67,3 +67,17 @@ run_sim(lessons code --level l001 --clicks ${CLICKS})
 if(NOT code EQUAL 0 OR NOT lessons MATCHES "(^|\n)tutorial: done\n")
   message(FATAL_ERROR "the first day's lessons did not finish (${code}):\n${lessons}")
 endif()
+
+# The boss's queue, replayed on shipped days. A guest clicked twice while she still chooses is
+# waited for, and the worker clicked after her is not forgotten: her doughnut is served.
+file(WRITE ${WORK}/twice.clicks "10 client_place01\n12 client_place01\n14 table03\n1200 table03\n1205 client_place01\n")
+run_sim(twice code --level l016 --clicks ${WORK}/twice.clicks --seconds 20)
+if(NOT twice MATCHES "money: [1-9]")
+  message(FATAL_ERROR "a guest clicked twice was not served:\n${twice}")
+endif()
+# Cake from the worker, then coffee from the machine: the two join for the guest who wants both.
+file(WRITE ${WORK}/join.clicks "10 client_place01\n12 table02\n1000 table02\n1005 coffeemachine\n1010 client_place01\n")
+run_sim(join code --level l055 --clicks ${WORK}/join.clicks --seconds 25)
+if(NOT join MATCHES "money: [1-9]")
+  message(FATAL_ERROR "a machine's product did not join the one in hand:\n${join}")
+endif()

@@ -50,8 +50,9 @@ protected:
         pugi::xml_document level;
         ASSERT_TRUE(level.load_string(R"(<level><graphs><graph name="boss"><points>
             <point name="A" x="0" y="0"/><point name="colamachine" x="100" y="0"/><point name="tray" x="200" y="0"/>
-            <point name="table01" x="0" y="100"/></points><edges><edge p1="A" p2="colamachine"/>
-            <edge p1="colamachine" p2="tray"/><edge p1="A" p2="table01"/></edges></graph></graphs></level>)"));
+            <point name="table01" x="0" y="100"/><point name="client_place01" x="100" y="100"/></points>
+            <edges><edge p1="A" p2="colamachine"/><edge p1="colamachine" p2="tray"/><edge p1="A" p2="table01"/>
+            <edge p1="table01" p2="client_place01"/></edges></graph></graphs></level>)"));
         board_.GetGraph("boss")->LoadLevelGraphs(level.child("level"));
         boss_->BindPerson();
         for (const auto& item : GetItemList().GetItems())
@@ -111,6 +112,7 @@ TEST_F(BossTest, EachKindOfTargetTradesByTheHands)
         {"machine, hands empty", "colamachine", {"", ""}, "", nullptr, true, {"0200", ""}, "tutorial 10, rush serve, sound soda_mashine"},
         {"machine, one hand full", "colamachine", {"0100", ""}, "", nullptr, true, {"0100", "0200"}, "tutorial 10, rush serve, sound soda_mashine"},
         {"machine, both full", "colamachine", {"0100", "0300"}, "", nullptr, false, {"0100", "0300"}, "rush reset"},
+        {"machine, a join", "colamachine", {"0300", "0100"}, "0102", nullptr, true, {"0300", "0102"}, "tutorial 10, rush serve, sound soda_mashine"},
         {"machine without a thing", "candymachine", {"", "0300"}, "", nullptr, true, {"candymachine", "0300"}, "tutorial 10, rush serve, sound candy"},
         {"wash stand", "wash_stand", {"0100", ""}, "", nullptr, true, {"0100", "wash"}, "tutorial 10, rush reset, sound take_brush"},
         {"wash stand, both full", "wash_stand", {"0100", "0300"}, "", nullptr, false, {"0100", "0300"}, "rush reset"},
@@ -197,18 +199,46 @@ TEST_F(BossTest, APeriodicSourceRefillsAfterItsPauseAndRefusesWhileEmpty)
     EXPECT_EQ(cola_->GetState(), TCPeriodItem::kWaiting);
     EXPECT_NEAR(cola_->GetRemainingPause(), 1.0f, 0.02f);
 
-    // Empty again: the use is refused and the queued tray with it.
+    // Empty again: that use alone is refused; the tray clicked after it is still walked to.
     boss_->AddTarget(cola_);
     boss_->AddTarget(tray_);
     Step();
-    EXPECT_TRUE(boss_->GetTargets().empty());
-    EXPECT_FALSE(tray_->IsCheckmarkShown(0));
+    EXPECT_EQ(boss_->GetTargets(), std::list<TCPickItem*>{tray_});
     EXPECT_EQ(boss_->GetHandItem(TCBoss::kSecondary), "");
 
-    // Ready, but both hands full: refused too.
+    // Ready, but both hands full: refused too, unless a hand's product joins the cola for a guest.
     Hold("0100", "0300");
     cola_->SetState(TCPeriodItem::kReady);
     EXPECT_FALSE(cola_->OnUse(boss_, true));
+    client_->wanted = "0102";
+    EXPECT_TRUE(cola_->OnUse(boss_, true));
+}
+
+// A guest clicked twice while she still chooses: the boss waits at her and serves the order she
+// then shows; a job he cannot do is dropped alone, its mark turned to a cross.
+TEST_F(BossTest, TheQueueWaitsForAChoosingGuestAndDropsOnlyAJobItCannotDo)
+{
+    TCPickItem* place = FindPickItemByName("client_place01");
+    boss_->PlaceAt("client_place01");
+    Hold("0300", "");
+    client_->deciding = true;
+    boss_->AddTarget(place);
+    boss_->AddTarget(place);
+    for (int i = 0; i < 50; ++i)
+        Step();
+    EXPECT_EQ(boss_->GetTargets().size(), 2u) << "no trade while she chooses";
+    client_->deciding = false;
+    client_->wanted = "0300";
+    Step();
+    EXPECT_EQ(boss_->GetTargets().size(), 1u) << "the first click trades";
+    EXPECT_EQ(boss_->GetHandItem(TCBoss::kPrimary), "");
+
+    // The second click finds an order the boss does not hold: it alone is refused.
+    client_->wanted = "0100";
+    boss_->AddTarget(tray_);
+    Step();
+    EXPECT_EQ(boss_->GetTargets(), std::list<TCPickItem*>{tray_});
+    EXPECT_EQ(client_->wanted, "0100");
 }
 
 TEST_F(BossTest, SpeedAddsTheUpgradeAndTheBonus)

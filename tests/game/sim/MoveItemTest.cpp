@@ -168,7 +168,7 @@ TEST_F(MoveItemTest, OnArrivalBothSidesAgreeBeforeEitherTrades)
     EXPECT_EQ(boss_->GetCurrentPoint(), "sink");
 }
 
-TEST_F(MoveItemTest, ARefusalOrAFailedRouteDropsEveryTarget)
+TEST_F(MoveItemTest, ARefusalOrAFailedRouteDropsThatTargetAloneAndCrossesItsMark)
 {
     for (TracingPick* pick : {oven_, sink_})
         pick->IncClickCount();
@@ -176,18 +176,18 @@ TEST_F(MoveItemTest, ARefusalOrAFailedRouteDropsEveryTarget)
     boss_->AddTarget(oven_);
     boss_->AddTarget(sink_);
     Run();
-    EXPECT_EQ(trace_.back(), "test oven with boss") << "the walker is not asked once the target refuses";
+    EXPECT_EQ(trace_[2], "notify 3") << "the walker is not asked once the target refuses";
+    EXPECT_EQ(trace_.back(), "use boss with sink") << "the next click is still served";
     EXPECT_TRUE(boss_->GetTargets().empty());
     EXPECT_EQ(oven_->GetClickCount(), 0);
-    EXPECT_EQ(sink_->GetClickCount(), 0);
-    EXPECT_FALSE(sink_->IsCheckmarkShown(0));
+    EXPECT_FALSE(oven_->IsCheckmarkShown(0));
 
     TracingPick* far = AddPick("far");
     far->SetActive(true);
     boss_->AddTarget(far);
     boss_->AddTarget(sink_);
     boss_->Update();
-    EXPECT_TRUE(boss_->GetTargets().empty()) << "no route to a point the graph lacks";
+    EXPECT_EQ(boss_->GetTargets(), std::list<TCPickItem*>{sink_}) << "no route to a point the graph lacks";
     EXPECT_FALSE(far->IsCheckmarkShown(0));
 }
 

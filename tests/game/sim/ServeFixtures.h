@@ -7,6 +7,7 @@
 #include "BoardFixtures.h"
 #include "ItemFixtures.h"
 #include "game/sim/ServeCounterparts.h"
+#include "game/sim/TCIHands.h"
 #include "game/sim/TCPickItem.h"
 #include "game/sim/TutorialPort.h"
 
@@ -44,13 +45,29 @@ private:
 class FakeClient : public TCItem, public TCIBossClient {
 public:
     bool IsWaiting() const override { return waiting; }
+    bool IsDeciding() const override { return deciding; }
     const std::string& GetWantedItem() const override { return wanted; }
     bool WantsItem(const std::string& item, const std::string& second) const override
     {
         return !wanted.empty() && (item == wanted || second == wanted);
     }
+    // At its place: hears the order, or takes it from the hand that holds it.
+    bool OnUse(TCItem* other, bool testOnly) override
+    {
+        auto* hands = dynamic_cast<TCIHands*>(other);
+        if (!hands || !waiting || deciding)
+            return false;
+        for (int hand : {TCIHands::kPrimary, TCIHands::kSecondary})
+            if (wanted.empty() || hands->GetHandItem(hand) == wanted) {
+                if (!testOnly && !wanted.empty())
+                    hands->EmptyHand(hand);
+                return true;
+            }
+        return false;
+    }
     std::string wanted;
     bool waiting = true;
+    bool deciding = false;
 };
 
 // A worker whose product waits in its slot while `ready`; its own commit goes idle first.
