@@ -166,8 +166,11 @@ void TCClient::BeginVisit(const TCEvent& event, float patience, const TCClientPa
     scandalBubble_.Set(0.0f);
     SetVisible(true);
     ShowParts(true);
-    if (moneyPart_)
+    if (moneyPart_) {
+        // The money lies on the counter only once it is paid.
         moneyPart_->PlayAnimation("pack", false);
+        moneyPart_->SetEffectVisible(false);
+    }
     SetState(kWaiting);
     SetAnimation("direct_green", false);
     PlayGameSound("client_spawn");

@@ -42,6 +42,14 @@ void Play(TCItemPart* part, const std::string& clip)
         part->PlayAnimation(clip, false);
 }
 
+// A part without the clip shows nothing rather than what it showed before: an earlier guest's
+// order must never stand over a new one.
+void ShowClip(TCItemPart* part, const std::string& clip)
+{
+    if (part)
+        part->SetEffectVisible(part->PlayAnimation(clip, false));
+}
+
 } // namespace
 
 std::string StatusOwnerName(const std::string& statusName)
@@ -102,8 +110,8 @@ void TCStatus_Bubble::ShowProduct(const std::string& product)
     if (product != "scandal")
         product_ = product;
     if (source_)
-        Play(bubble_, source_->GetBubbleKind() + (highlighted_ ? "_active" : ""));
-    Play(production_, product);
+        ShowClip(bubble_, source_->GetBubbleKind() + (highlighted_ ? "_active" : ""));
+    ShowClip(production_, product);
 }
 
 void TCStatus_Bubble::Update()

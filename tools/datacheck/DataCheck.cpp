@@ -373,16 +373,19 @@ void Checker::CheckObjectClips(const std::string& level, pugi::xml_node object, 
                  "");
     }
     if (kind == "status_bubble") {
+        // The bubble shows its owner's kind, the product part its owner's text.
+        std::vector<std::string> kinds;
+        for (const char* bubble : {"client", "multi_client", "aggro", "worker", "broken"})
+            for (const char* look : {"", "_active"})
+                kinds.push_back(std::string(bubble) + look);
+        forParts("status_bubble", kinds, "");
         std::vector<std::string> texts(products.begin(), products.end());
         for (const char* word : {"ready", "think", "scandal", "broken", "working"})
             texts.push_back(word);
-        for (const std::string& text : std::vector<std::string>(texts))
-            texts.push_back(text + "_active");
-        forParts("status_bubble", texts, "");
-        forParts("status_production", std::vector<std::string>(products.begin(), products.end()), "");
+        forParts("status_production", texts, "");
     }
     // Checkmarks build their names without the orientation.
-    forParts("checkmark", {"idle"}, skin);
+    forParts("checkmark", {"idle", "refused"}, skin);
     const std::string anim = levelEntry.attribute("anim").value();
     if (!anim.empty()) {
         bool played = false;
