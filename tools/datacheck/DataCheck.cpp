@@ -81,6 +81,7 @@ private:
 
     int errors_ = 0;
     std::set<std::string> textures_, fonts_, texts_, effects_, sounds_, streams_, comixes_;
+    std::map<std::string, std::string> textOf_; // loc.xml: id to text
     std::map<std::string, std::string> workers_; // name to product
     std::map<std::string, std::string> workerKinds_; // name to the kind of product, e.g. "cake"
     std::set<std::string> scenesChecked_;
@@ -719,6 +720,15 @@ void Checker::CheckLevel(const std::string& levelFile)
     for (const std::string& intro : intros)
         if (!texts_.count(intro))
             Error("%s: no text '%s' introduces the day", levelFile.c_str(), intro.c_str());
+    // Losing a VIP loses the day, so a day with one says so before it starts.
+    const bool hasVip = levelRoot.child("events_queue").find_child([](pugi::xml_node event) {
+        return event.attribute("isVip").as_int() != 0;
+    });
+    const bool introSaysVip = std::any_of(intros.begin(), intros.end(), [this](const std::string& intro) {
+        return textOf_[intro].find("VIP") != std::string::npos;
+    });
+    if (hasVip && !introSaysVip)
+        Error("%s: a VIP comes, but the day's introduction does not say so", levelFile.c_str());
     for (pugi::xml_node worker : levelRoot.child("override_workers").children("worker"))
         if (!workers_.count(worker.attribute("name").value()))
             Error("%s: overrides the unknown worker '%s'", levelFile.c_str(), worker.attribute("name").value());
@@ -817,8 +827,10 @@ void Checker::LoadLevels(const std::vector<std::string>& levels)
 int Checker::Run()
 {
     if (const auto loc = Load("cfg\\loc.xml"))
-        for (pugi::xml_node text : loc->child("root").children("loc"))
+        for (pugi::xml_node text : loc->child("root").children("loc")) {
             texts_.insert(text.attribute("id").value());
+            textOf_[text.attribute("id").value()] = text.attribute("text").value();
+        }
     if (const auto effects = Load("cfg\\effect.xml"))
         for (pugi::xml_node effect : effects->child("effects").children("effect"))
             effects_.insert(effect.attribute("name").value());

@@ -24,7 +24,8 @@ foreach(fault
     "'client01' needs the clip 'client_stand_upgirlidle_green'"
     "award 1 shows 'smile' on the debriefing but 'star' on the career map"
     "awards 0 and 1 share the picture 'smile'"
-    "'table01' shows the sign 'station_cake', but its worker 'worker01' makes 'coffee'")
+    "'table01' shows the sign 'station_cake', but its worker 'worker01' makes 'coffee'"
+    "l002.xml: a VIP comes, but the day's introduction does not say so")
   if(NOT report MATCHES "${fault}")
     message(FATAL_ERROR "datacheck did not report: ${fault}\n${report}")
   endif()
