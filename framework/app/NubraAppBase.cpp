@@ -87,9 +87,11 @@ bool NubraAppBase::IsMainThread() const
     return main == std::thread::id() || main == std::this_thread::get_id();
 }
 
+void NubraAppBase::ClaimMainThread() { mainThreadId_ = std::this_thread::get_id(); }
+
 void NubraAppBase::Init()
 {
-    mainThreadId_ = std::this_thread::get_id();
+    ClaimMainThread();
     if (shutDown)
         return;
     // A crash from here on, the settings' first read included, leaves its report in our folder.

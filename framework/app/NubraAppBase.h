@@ -400,6 +400,9 @@ public:
     uint32_t stepsWithChange = 0;
 
 protected:
+    // The calling thread owns the window, the loop and the widgets from now on (Init does this).
+    void ClaimMainThread();
+
     // Frame timing state.
     double timeBehind = 0.0; // ms not yet consumed by update steps
     uint32_t lastTimingCheck = 0;

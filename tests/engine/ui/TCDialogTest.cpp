@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "UiFixture.h"
@@ -110,6 +111,24 @@ TEST_F(Dialogs, AModalDialogHoldsTheLayerExactlyWhileItIsOnScreen)
     EXPECT_TRUE(box->IsInModalLayer()) << "acts at once";
     screen->SetVisible(false);
     EXPECT_FALSE(box->IsInModalLayer());
+}
+
+// A screen shown while the loading thread builds it enters the layer on the main thread's next step.
+TEST_F(Dialogs, AModalDialogShownOffTheMainThreadWaitsForItsNextStep)
+{
+    engine_.ClaimMainThread();
+    Screen* screen = BuildScreen(R"(<element name="box" type="tcdialog" width="100" height="100" modal="1"/>)");
+    auto* box = screen->FindChild("box")->AsDialog();
+    std::thread([&] {
+        screen->SetVisible(true);
+        box->Show();
+    }).join();
+    EXPECT_FALSE(box->IsInModalLayer());
+    EXPECT_EQ(Manager().baseModalWidget, nullptr) << "the manager is the main thread's";
+
+    Step();
+    EXPECT_TRUE(box->IsInModalLayer());
+    EXPECT_EQ(Manager().baseModalWidget, box);
 }
 
 TEST_F(Dialogs, OnCreateRunsOnTheNewControl)
