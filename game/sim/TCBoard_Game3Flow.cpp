@@ -307,12 +307,16 @@ void TCBoard_Game3::EnableAllMiniGamePieces()
 
 void TCBoard_Game3::ResetTutorialScene()
 {
-    // Coming into play again puts each back to its fresh state: the boss idle with empty hands,
-    // the workers idle and clean, the guests' places empty.
-    for (const char* name : {"boss", "worker01", "worker02", "worker03", "client01", "client02", "client03",
-                             "client_sit01"})
+    // Coming into play again puts the boss (idle, empty hands, no jobs) and the workers (idle,
+    // clean) back to their fresh state.
+    for (const char* name : {"boss", "worker01", "worker02", "worker03"})
         if (TCItem* item = FindItemByName(name); item && item->IsActive())
             item->SetActive(true);
+    // The guests stay, waiting to be asked again: the lesson that starts over counts on each
+    // place it names, the second table's family too.
+    for (const char* name : {"client01", "client02", "client03", "client_sit01", "client_sit02"})
+        if (TCClient* client = FindClientByName(name))
+            client->RestartVisit();
     if (screens_)
         screens_->ClearMiniGame();
 }
