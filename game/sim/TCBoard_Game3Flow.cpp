@@ -1,4 +1,5 @@
 // The cafe board's level flow: start, play, end, result and finish of a level.
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/EngineHelpers.h"
@@ -108,6 +109,10 @@ void TCBoard_Game3::OnItemAction(TCBoardItem* item)
     auto* boss = dynamic_cast<TCMoveItem*>(GetItemList().GetBoss());
     auto* target = dynamic_cast<TCPickItem*>(item);
     if (!boss || !target)
+        return;
+    // A lesson moves on with each exchange it asks for: a second job on an object the boss has
+    // yet to visit would hand it one it did not ask for.
+    if (GetTutorial().IsRunning() && std::ranges::find(boss->GetTargets(), target) != boss->GetTargets().end())
         return;
     boss->AddTarget(target);
     ApplyTutorialRule(kTutorialTargetGiven);
