@@ -39,9 +39,10 @@
 namespace {
 
 constexpr int kStepsPerSecond = 100;
-// The lessons' steps that matter here: the quick-serve lesson's third click, the scene set anew
-// after a broken chain, and the end of the script.
+// The lessons' steps that matter here: the quick-serve lesson's third and last clicks, the scene
+// set anew after a broken chain, and the end of the script.
 constexpr int kThirdQuickServe = 36;
+constexpr int kLastQuickServe = 41;
 constexpr int kSceneReset = 43;
 constexpr int kLessonsEnd = 50;
 
@@ -52,7 +53,7 @@ struct Pace {
     int clickSteps;  // before an object the lesson opens is clicked
     bool waitForBoss; // clicks only once the boss has done the jobs before
     bool strayClicks; // clicks on what the lesson does not ask for first, and twice on what it asks for
-    bool breakTheChain; // pauses in the quick-serve lesson until the chain breaks, once
+    int breakAt; // the rule of the quick-serve lesson before which the chain breaks, once; 0 never
 };
 
 void PrintTo(const Pace& pace, std::ostream* out) { *out << pace.name; }
@@ -210,7 +211,7 @@ private:
         if (open != openSeen_) {
             openSeen_ = open;
             wait_ = pace_.clickSteps;
-            if (pace_.breakTheChain && GetTutorial().GetIndex() == kThirdQuickServe && !rulesSeen.contains(kSceneReset))
+            if (pace_.breakAt == GetTutorial().GetIndex() && !rulesSeen.contains(kSceneReset))
                 wait_ = 8 * kStepsPerSecond;
             return;
         }
@@ -409,16 +410,18 @@ TEST_P(FirstDayLessons, ReachTheDebriefing)
     ASSERT_TRUE(finished);
     EXPECT_TRUE(rules.contains(kLessonsEnd)) << "the lessons ran to their end";
     EXPECT_TRUE(rules.contains(47)) << "the bonus pieces made a chain";
-    EXPECT_EQ(resets, pace.breakTheChain ? 1 : 0) << "the quick-serve lesson started over";
+    EXPECT_EQ(resets, pace.breakAt ? 1 : 0) << "the quick-serve lesson started over";
     EXPECT_EQ(ticks, 0) << "the lesson set anew shows no target ticks";
     EXPECT_TRUE(won) << "the day's goal was met with $" << money;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, FirstDayLessons,
-                         ::testing::Values(Pace{"quick", 20, 10, false, false, false},
-                                           Pace{"slow", 150, 120, true, false, false},
-                                           Pace{"clicking elsewhere", 60, 30, false, true, false},
-                                           Pace{"breaking the chain once", 80, 40, true, false, true}),
+                         ::testing::Values(Pace{"quick", 20, 10, false, false, 0},
+                                           Pace{"slow", 150, 120, true, false, 0},
+                                           Pace{"clicking elsewhere", 60, 30, false, true, 0},
+                                           Pace{"breaking the chain early", 80, 40, true, false, kThirdQuickServe},
+                                           Pace{"breaking the chain at the last guest", 40, 20, true, false,
+                                                kLastQuickServe}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), ' ', '_');
