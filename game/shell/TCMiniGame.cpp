@@ -133,6 +133,11 @@ void TCMiniGame::AddPieceOfKind(int kind, bool enabled, bool atFront)
     TCCandyWidget* tray = trays_[size_t(piece->slot)];
     Silence(tray);
     SetPieceLook(tray, images);
+    if (!atFront && awaitedPiece_ == model_.GetPieces().size()) {
+        awaitedPiece_ = 0;
+        enabled = true;
+        model_.SetEnabled(model_.GetPieces().size() - 1, true);
+    }
     tray->SetDisabled(!enabled);
     tray->Move(Round(piece->x), Round(Model::kRowY));
     TCCandyWidget* effect = effects_[size_t(piece->slot)];
@@ -148,6 +153,7 @@ void TCMiniGame::Clear()
     for (const Flight& flight : flights_)
         Silence(trays_[size_t(flight.slot)]);
     flights_.clear();
+    awaitedPiece_ = 0;
     model_.Clear();
     model_.SetWeights(pending_.weights);
     model_.SetSpeed(pending_.speed);
@@ -155,18 +161,24 @@ void TCMiniGame::Clear()
 
 void TCMiniGame::EnablePiece(int number)
 {
-    const size_t index = size_t(number - 1);
-    if (number < 1 || index >= model_.GetPieces().size())
+    if (number < 1)
         return;
+    const size_t index = size_t(number - 1);
+    if (index >= model_.GetPieces().size()) {
+        // The pieces of the serves still on their way come later.
+        awaitedPiece_ = size_t(number);
+        return;
+    }
     model_.SetEnabled(index, true);
     trays_[size_t(model_.GetPieces()[index].slot)]->SetDisabled(false);
 }
 
 void TCMiniGame::EnableAllPieces()
 {
-    model_.EnableAll();
+    awaitedPiece_ = 0;
+    model_.DisableAll();
     for (const Model::Piece& piece : model_.GetPieces())
-        trays_[size_t(piece.slot)]->SetDisabled(false);
+        trays_[size_t(piece.slot)]->SetDisabled(true);
 }
 
 void TCMiniGame::OnButtonClick(intptr_t id)

@@ -44,9 +44,11 @@ public:
     void AddPieceOfKind(int kind, bool enabled, bool atFront);
     // Every piece goes without an event, and so do the flights.
     void Clear();
-    // The piece of that number in the row (1-based) can be clicked.
+    // The piece of that number in the row (1-based) can be clicked; when the row is shorter,
+    // the piece that comes to hold that number can, as it comes.
     void EnablePiece(int number);
-    // Every piece can be clicked (a tutorial that ends leaves none stuck).
+    // No piece in the row takes clicks any more (a tutorial stopped or ended); pieces dealt
+    // afterwards take them as usual.
     void EnableAllPieces();
 
     void AddChild(const std::string& name, TCCandyWidget* child) override;
@@ -95,4 +97,6 @@ private:
     LevelParams pending_;
     std::function<void(int, int)> applyBonus_;
     std::function<bool()> blocked_;
+    // The number a tutorial enabled before its piece was dealt, or 0.
+    size_t awaitedPiece_ = 0;
 };

@@ -153,7 +153,7 @@ void TBoard_Hud::StartLevelDisplay(bool survival)
     ShowGoalDisplay(true);
     SetShown(survivalPart_, survival);
     SetShown(careerPart_, !survival);
-    SetShown(smiles_, false);
+    HideBonusIndicators();
 }
 
 void TBoard_Hud::EndLevelDisplay()
@@ -168,6 +168,17 @@ void TBoard_Hud::EndLevelDisplay()
     SetShown(goalDisplay_, false);
     SetShown(expertDisplay_, false);
     expertShown_ = false;
+    HideBonusIndicators();
+}
+
+void TBoard_Hud::HideBonusIndicators()
+{
+    // A bonus of the day that ended is over with it.
+    HideAndStop(globalClean_);
+    HideAndStop(freeze_);
+    freezeTimeout_.Set(0.0f);
+    for (TCCandyWidget* smile : smiles_)
+        HideAndStop(smile);
 }
 
 void TBoard_Hud::ShowGoalDisplay(bool goal)
@@ -306,6 +317,8 @@ void TBoard_Hud::HideEndedIndicators()
             smile->SetVisible(false);
     if (freeze_ && freeze_->visible && !freezeTimeout_.IsPending())
         freeze_->SetVisible(false);
+    if (globalClean_ && globalClean_->visible && !(globalClean_->GetEffect() && globalClean_->GetEffect()->IsRunning()))
+        globalClean_->SetVisible(false);
 }
 
 int TBoard_Hud::ClockFrameFor(float progress, int frames)

@@ -61,6 +61,7 @@ private:
     void ShowGoalDisplay(bool goal);
     void RestoreGoalDisplay();
     void HideEndedIndicators();
+    void HideBonusIndicators();
     void UpdateClock();
     std::vector<TCImageRef>& ModeFrames() { return survival_ ? upgradeFrames_ : watchFrames_; }
     TCCandyWidget* ModeClock() const { return survival_ ? survivalClock_ : careerClock_; }

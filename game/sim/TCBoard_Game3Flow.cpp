@@ -1,4 +1,5 @@
 // The cafe board's level flow: start, play, end, result and finish of a level.
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/EngineHelpers.h"
@@ -108,6 +109,10 @@ void TCBoard_Game3::OnItemAction(TCBoardItem* item)
     auto* boss = dynamic_cast<TCMoveItem*>(GetItemList().GetBoss());
     auto* target = dynamic_cast<TCPickItem*>(item);
     if (!boss || !target)
+        return;
+    // A lesson moves on with each exchange it asks for: a second job on an object the boss has
+    // yet to visit would hand it one it did not ask for.
+    if (GetTutorial().IsRunning() && std::ranges::find(boss->GetTargets(), target) != boss->GetTargets().end())
         return;
     boss->AddTarget(target);
     ApplyTutorialRule(kTutorialTargetGiven);
@@ -307,12 +312,16 @@ void TCBoard_Game3::EnableAllMiniGamePieces()
 
 void TCBoard_Game3::ResetTutorialScene()
 {
-    // Coming into play again puts each back to its fresh state: the boss idle with empty hands,
-    // the workers idle and clean, the guests' places empty.
-    for (const char* name : {"boss", "worker01", "worker02", "worker03", "client01", "client02", "client03",
-                             "client_sit01"})
+    // Coming into play again puts the boss (idle, empty hands, no jobs) and the workers (idle,
+    // clean) back to their fresh state.
+    for (const char* name : {"boss", "worker01", "worker02", "worker03"})
         if (TCItem* item = FindItemByName(name); item && item->IsActive())
             item->SetActive(true);
+    // The guests stay, waiting to be asked again: the lesson that starts over counts on each
+    // place it names, the second table's family too.
+    for (const char* name : {"client01", "client02", "client03", "client_sit01", "client_sit02"})
+        if (TCClient* client = FindClientByName(name))
+            client->RestartVisit();
     if (screens_)
         screens_->ClearMiniGame();
 }

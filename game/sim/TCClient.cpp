@@ -176,6 +176,16 @@ void TCClient::BeginVisit(const TCEvent& event, float patience, const TCClientPa
     PlayGameSound("client_spawn");
 }
 
+void TCClient::RestartVisit()
+{
+    if (state_ == kGone || !visit_)
+        return;
+    visit_->next = 0;
+    wanted_.clear();
+    stateTimer_.Set(0.0f);
+    SetState(kWaiting);
+}
+
 void TCClient::SetState(int state)
 {
     if (inSetState_)

@@ -70,6 +70,9 @@ public:
 
     // A visit begins: patience, VIP flag, look, orders, and the client waits.
     void BeginVisit(const TCEvent& event, float patience, const TCClientParams& type);
+    // A client in the cafe waits again as she came in: nothing ordered yet, every order of her
+    // visit still to come.
+    void RestartVisit();
 
     int GetState() const { return state_; }
     float GetPatience() const { return patience_; }

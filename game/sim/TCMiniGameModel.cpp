@@ -135,10 +135,10 @@ void TCMiniGameModel::SetEnabled(size_t index, bool enabled)
         pieces_[index].enabled = enabled;
 }
 
-void TCMiniGameModel::EnableAll()
+void TCMiniGameModel::DisableAll()
 {
     for (Piece& piece : pieces_)
-        piece.enabled = true;
+        piece.enabled = false;
 }
 
 std::optional<size_t> TCMiniGameModel::FindSlot(int slot) const

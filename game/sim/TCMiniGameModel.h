@@ -66,7 +66,7 @@ public:
     void Clear();
 
     void SetEnabled(size_t index, bool enabled);
-    void EnableAll();
+    void DisableAll();
 
     const std::vector<Piece>& GetPieces() const { return pieces_; }
     // The index in the row of the piece in that slot, or nullopt.

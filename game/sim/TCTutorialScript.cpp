@@ -226,6 +226,8 @@ void TCTutorialScript::ResetRushTime()
 
 void TCTutorialScript::ResetScene()
 {
+    // The lesson starts over with an empty bonus row: it deals its pieces anew from the first.
+    nextBonus_ = 0;
     if (level_)
         level_->ResetTutorialScene();
 }

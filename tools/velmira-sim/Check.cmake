@@ -62,8 +62,8 @@ if(one_hash STREQUAL two_hash)
 endif()
 
 # The first day's lessons walk through to their end on the scripted clicks, the quick-serve
-# lesson's second try included.
-run_sim(lessons code --level l001 --clicks ${CLICKS})
+# lesson's second try included, and the bot wins the day after them.
+run_sim(lessons code --level l001 --clicks ${CLICKS} --bot)
 if(NOT code EQUAL 0 OR NOT lessons MATCHES "(^|\n)tutorial: done\n")
   message(FATAL_ERROR "the first day's lessons did not finish (${code}):\n${lessons}")
 endif()

@@ -48,6 +48,7 @@ struct Options {
     std::string level;
     uint32_t seed = 1;
     std::string clicks;
+    bool bot = false; // with clicks: the bot plays on after the last of them
     bool all = false;
     int cafe = 0; // with --all: only this cafe's days and survival level; 0 = every cafe
     std::string data;
@@ -62,11 +63,12 @@ struct Click {
 
 void Usage(FILE* out)
 {
-    std::fprintf(out, "usage: velmira-sim [--level NAME] [--seed N] [--bot | --clicks FILE] [--all [--cafe N]]\n"
+    std::fprintf(out, "usage: velmira-sim [--level NAME] [--seed N] [--clicks FILE] [--bot] [--all [--cafe N]]\n"
                       "                   [--data DIR] [--seconds S] [--log]\n"
                       "  --level NAME  a level of the pack, as its file is named (l001, e002); default the first\n"
                       "  --seed N      the random seed, default 1\n"
-                      "  --bot         a simple player serves the cafe (the default)\n"
+                      "  --bot         a simple player serves the cafe (the default without --clicks; with\n"
+                      "                it, the bot plays on once the last click is made)\n"
                       "  --clicks FILE lines of \"STEP OBJECT\": the object is clicked at that step (100 a second);\n"
                       "                \"@ok\" closes the tutorial's message, \"@bonus:K\" makes a mini-game chain of\n"
                       "                three pieces of bonus kind K (0 coin .. 4 ice)\n"
@@ -84,12 +86,11 @@ void Usage(FILE* out)
 std::optional<Options> ParseOptions(int argc, char** argv)
 {
     Options options;
-    bool bot = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--bot") {
-            bot = true;
+            options.bot = true;
         } else if (arg == "--all") {
             options.all = true;
         } else if (arg == "--level" && hasValue) {
@@ -123,10 +124,6 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             std::fprintf(stderr, "velmira-sim: unknown or incomplete argument '%s' (see --help)\n", arg.c_str());
             return std::nullopt;
         }
-    }
-    if (bot && !options.clicks.empty()) {
-        std::fprintf(stderr, "velmira-sim: --bot and --clicks exclude each other\n");
-        return std::nullopt;
     }
     if (options.all && !options.level.empty()) {
         std::fprintf(stderr, "velmira-sim: --all and --level exclude each other\n");
@@ -276,7 +273,7 @@ struct Outcome {
 };
 
 std::optional<Outcome> Play(TCBoard_Game3& board, const std::string& level, uint32_t seed,
-                            const std::vector<Click>* clicks, int seconds)
+                            const std::vector<Click>* clicks, bool botAfterClicks, int seconds)
 {
     const bool survival = level[0] == 'e';
     const std::string path = "cfg\\" + level + ".xml";
@@ -307,7 +304,8 @@ std::optional<Outcome> Play(TCBoard_Game3& board, const std::string& level, uint
     size_t nextClick = 0;
     int step = 0;
     for (; step < seconds * kStepsPerSecond && !board.IsFinished(); ++step) {
-        if (clicks) {
+        const bool clicking = clicks && (nextClick < clicks->size() || !botAfterClicks);
+        if (clicking) {
             for (; nextClick < clicks->size() && (*clicks)[nextClick].step <= step; ++nextClick)
                 ClickObject(board, (*clicks)[nextClick].target);
         } else if (step % kBotPeriod == 0) {
@@ -395,7 +393,7 @@ int main(int argc, char** argv)
         }
         for (const std::string& level : levels) {
             const std::optional<Outcome> outcome =
-                Play(board, level, options->seed, clicks ? &*clicks : nullptr, options->seconds);
+                Play(board, level, options->seed, clicks ? &*clicks : nullptr, options->bot, options->seconds);
             if (!outcome) {
                 loadFailed = true;
                 continue;

@@ -182,7 +182,7 @@ TEST_F(MiniGameTest, AClickRemovesAnEnabledPieceOnlyWhileTheGameRunsAndNoDialogI
     }
 }
 
-TEST_F(MiniGameTest, TheTutorialsPiecesWaitToBeEnabledAndItsEndEnablesThemAll)
+TEST_F(MiniGameTest, TheTutorialsPiecesWaitToBeEnabledAndItsEndDisablesThemAll)
 {
     Build();
     StartLevel(R"(<partparams bonus_coin="1" speed="50"/>)");
@@ -192,10 +192,22 @@ TEST_F(MiniGameTest, TheTutorialsPiecesWaitToBeEnabledAndItsEndEnablesThemAll)
     game_->EnablePiece(3);
     EXPECT_FALSE(TrayOf(2)->disabled);
     EXPECT_TRUE(TrayOf(0)->disabled);
-    game_->EnablePiece(9);
+    // A number beyond the row waits for its piece to be dealt.
+    game_->EnablePiece(5);
+    game_->AddPieceOfKind(Model::kClean, false, false);
+    EXPECT_TRUE(TrayOf(3)->disabled);
+    game_->AddPieceOfKind(Model::kCoin, false, false);
+    EXPECT_FALSE(TrayOf(4)->disabled);
+    EXPECT_TRUE(game_->GetModel().GetPieces()[4].enabled);
+    game_->AddPieceOfKind(Model::kCoin, false, false);
+    EXPECT_TRUE(TrayOf(5)->disabled) << "only the awaited piece";
+
+    game_->Clear();
+    game_->AddPieceOfKind(Model::kCoin, true, false);
     game_->EnableAllPieces();
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_FALSE(TrayOf(i)->disabled) << i;
+    EXPECT_TRUE(TrayOf(0)->disabled);
+    game_->AddRandomPiece();
+    EXPECT_FALSE(TrayOf(1)->disabled) << "pieces dealt afterwards take clicks";
 
     game_->Clear();
     EXPECT_TRUE(game_->GetModel().GetPieces().empty());
@@ -246,14 +258,14 @@ TEST_F(Shipped, PiecesDriftIntoTheTrayOfARunningLevelAndACoinChainPaysItsBonus)
     EXPECT_FALSE(TutorialForbids(kTutorialActionRun));
 
     // Outside the lessons the rush bonus deals a random piece to click; the lessons' own kinds
-    // wait for them, and their end opens every piece.
+    // wait for them to open one, and their end closes every piece.
     board.StartRushBonusPiece();
     ASSERT_EQ(miniGame.GetModel().GetPieces().size(), 1u);
     EXPECT_TRUE(miniGame.GetModel().GetPieces()[0].enabled);
     TCShellScreens(game).AddMiniGamePiece(Model::kIce);
     EXPECT_FALSE(miniGame.GetModel().GetPieces()[1].enabled);
     board.EnableAllMiniGamePieces();
-    EXPECT_TRUE(miniGame.GetModel().GetPieces()[1].enabled);
+    EXPECT_FALSE(miniGame.GetModel().GetPieces()[0].enabled);
 }
 
 } // namespace

@@ -467,9 +467,12 @@ TEST_F(LevelFlowTest, TheLessonsReachTheMiniGameAndSetTheSceneAgain)
     ASSERT_TRUE(board_.SpawnEvent(arrival));
     auto* girl = dynamic_cast<TCClient*>(FindItemByName("client01"));
     ASSERT_TRUE(girl && girl->GetState() != TCClient::kGone);
+    // Asked for her order, she thinks it over; the lesson that starts over asks her again.
+    girl->SetState(TCClient::kThinking);
     board_.ResetTutorialScene();
-    EXPECT_EQ(girl->GetState(), TCClient::kGone);
-    EXPECT_TRUE(girl->IsActive()) << "her place stays in play, empty";
+    EXPECT_EQ(girl->GetState(), TCClient::kWaiting);
+    EXPECT_TRUE(girl->GetWantedItem().empty());
+    EXPECT_EQ(girl->GetOrdersLeft(), 1u) << "her order is still to come";
 
     board_.EnableMiniGamePiece(4);
     GetTutorial().Stop();

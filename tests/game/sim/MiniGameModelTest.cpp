@@ -185,8 +185,10 @@ TEST(MiniGameModelTest, TakenPiecesHoldTheirSlotsUntilReleased)
     EXPECT_EQ(model.FindSlot(taken.slot), 0u);
 
     EXPECT_FALSE(model.GetPieces()[0].enabled);
-    model.EnableAll();
+    model.SetEnabled(0, true);
     EXPECT_TRUE(model.GetPieces()[0].enabled);
+    model.DisableAll();
+    EXPECT_FALSE(model.GetPieces()[0].enabled);
     model.Clear();
     EXPECT_TRUE(model.GetPieces().empty());
     EXPECT_TRUE(model.IsSlotFree(0) && model.IsSlotFree(1));

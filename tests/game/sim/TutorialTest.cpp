@@ -287,13 +287,19 @@ TEST_F(TutorialTest, ThePointerCurtainFadesOverOneSecondEachWay)
     EXPECT_EQ(tutorial_.GetIndex(), 34);
 }
 
-TEST_F(TutorialTest, TheMainScriptHandsOutItsBonusKindsInOrder)
+TEST_F(TutorialTest, TheMainScriptHandsOutItsBonusKindsInOrderAndAgainWhenTheSceneIsReset)
 {
     tutorial_.StartForLevel(true);
     std::vector<int> kinds;
     for (int i = 0; i < 7; ++i)
         kinds.push_back(tutorial_.NextBonusKind());
     EXPECT_EQ(kinds, (std::vector<int>{0, 2, 2, 1, 2, 0, -1}));
+
+    // A broken chain empties the row: the lesson's second try deals the same pieces.
+    tutorial_.ResetScene();
+    EXPECT_EQ(level_.sceneResets, 1);
+    EXPECT_EQ(tutorial_.NextBonusKind(), 0);
+    EXPECT_EQ(tutorial_.NextBonusKind(), 2);
 }
 
 TEST_F(TutorialTest, OnlyTheFirstLevelRunsTheMainScript)
