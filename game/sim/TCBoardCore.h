@@ -87,6 +87,8 @@ public:
     double GetLevelTime() const { return levelTime_.Seconds(); }
     int GetStageCounter() const { return stageCounter_; }
     TCBoardItem* GetHoveredItem() const { return hovered_; }
+    // The item a click at the point would pick, or null.
+    TCBoardItem* PickAt(Nubra::Point point) const;
     const std::string& GetStartComix() const { return startComix_; }
     const std::string& GetFinishComix() const { return finishComix_; }
     TCEventQueue& GetEventQueue() { return queue_; }
