@@ -414,18 +414,29 @@ void TCBoardCore::TestLevelEnd()
     }
 }
 
+TCBoardItem* TCBoardCore::PickAt(Nubra::Point point) const
+{
+    TCBoardItem* found = nullptr;
+    scene_->ForEachPickable([&](TCBoardItem& item) {
+        if (!found && item.IsPickable(item.HitTest(point)))
+            found = &item;
+    });
+    return found;
+}
+
 void TCBoardCore::UpdateHover(int x, int y)
 {
     if (!CanHandleInput())
         return;
     const Nubra::Point point{x, y};
-    TCBoardItem* found = nullptr;
+    TCBoardItem* found = PickAt(point);
+    // The items before the picked one may still show the pointer over them.
+    bool beforeFound = true;
     scene_->ForEachPickable([&](TCBoardItem& item) {
-        const bool hit = item.HitTest(point);
         if (item.IsVisible())
-            item.SetMouseOver(point, hit && !found);
-        if (!found && item.IsPickable(hit))
-            found = &item;
+            item.SetMouseOver(point, beforeFound && item.HitTest(point));
+        if (&item == found)
+            beforeFound = false;
     });
     hovered_ = found;
     host_.SetCursor(found ? "active" : "normal");

@@ -89,6 +89,8 @@ public:
     TCBoardItem* GetHoveredItem() const { return hovered_; }
     // What the developer has picked, drawn with the outlines; empty for none.
     void SetDebugHighlight(const Nubra::Rect& rect) { debugHighlight_ = rect; }
+    // The item a click at the point would pick, or null.
+    TCBoardItem* PickAt(Nubra::Point point) const;
     const std::string& GetStartComix() const { return startComix_; }
     const std::string& GetFinishComix() const { return finishComix_; }
     TCEventQueue& GetEventQueue() { return queue_; }

@@ -311,12 +311,8 @@ void TCClient::Update()
     // The ice bonus holds scenes back as long as it holds patience.
     if (IsStatusFrozen())
         scandalTimer_.Extend(gFrameTime);
-    TCClientBoard* board = GetClientBoard();
     if (state_ == kWaiting && !satisfied_) {
-        if (board)
-            board->ClearClientFlag();
-        Pay();
-        SetState(kGone);
+        GiveUp();
         return;
     }
     if (state_ == kWaiting)
@@ -346,9 +342,23 @@ void TCClient::RunTimers()
     if (state_ == kThinking) {
         ShowOrder();
     } else if (state_ == kEating) {
+        // Others' scenes may have worn the group's patience out while it ate: it leaves then,
+        // charged once, rather than paying a loss at the table and ordering again.
+        if (!satisfied_) {
+            GiveUp();
+            return;
+        }
         Pay();
         NextOrder();
     }
+}
+
+void TCClient::GiveUp()
+{
+    if (TCClientBoard* board = GetClientBoard())
+        board->ClearClientFlag();
+    Pay();
+    SetState(kGone);
 }
 
 void TCClient::ShowOrder()

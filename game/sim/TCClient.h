@@ -111,6 +111,8 @@ private:
     void ShowOrder();
     void RunScandal();
     void RunTimers();
+    // Patience ran out: the loss is charged and the client leaves.
+    void GiveUp();
     std::string MoodClip() const;
     bool PlaysDirectClip() const;
     // Hidden and out of every list: the place is empty.

@@ -77,9 +77,13 @@ private:
     void CheckGraph(const std::string& level, pugi::xml_node sceneRoot, pugi::xml_node levelRoot);
     void CheckSupply(const std::string& level, pugi::xml_node levelRoot, pugi::xml_node sceneRoot);
     void CheckStationSigns(const std::string& scene, pugi::xml_node sceneRoot);
+    void CheckWorkTableDirt(const std::string& scene, pugi::xml_node sceneRoot);
+    void CheckPeopleInSight(const std::string& scene, pugi::xml_node sceneRoot);
     void LoadLevels(const std::vector<std::string>& levels);
 
     int errors_ = 0;
+    // The top of the mini-game's strip along the bottom of the board, which covers the floor.
+    int stripTop_ = kBoardHeight;
     std::set<std::string> textures_, fonts_, texts_, effects_, sounds_, streams_, comixes_;
     std::map<std::string, std::string> textOf_; // loc.xml: id to text
     std::map<std::string, std::string> workers_; // name to product
@@ -188,6 +192,10 @@ void Checker::ReadUi()
     for (pugi::xml_node element : root.children("element"))
         CheckUiElement(element);
     CheckAwardPictures(root);
+    const pugi::xml_node strip = root.find_child_by_attribute("element", "name", "minigame")
+                                     .find_child_by_attribute("element", "name", "strip");
+    if (strip)
+        stripTop_ = strip.attribute("y").as_int(kBoardHeight);
 }
 
 // An award shows one picture of its own, the same on the debriefing and on the career map.
@@ -743,8 +751,11 @@ void Checker::CheckLevel(const std::string& levelFile)
     if (!sceneDoc)
         return;
     CheckScene(levelFile, levelRoot, sceneDoc->child("root"));
-    if (scenesChecked_.insert(scene).second)
+    if (scenesChecked_.insert(scene).second) {
         CheckStationSigns(scene, sceneDoc->child("root"));
+        CheckWorkTableDirt(scene, sceneDoc->child("root"));
+        CheckPeopleInSight(scene, sceneDoc->child("root"));
+    }
     CheckGraph(levelFile, sceneDoc->child("root"), levelRoot);
     CheckSupply(levelFile, levelRoot, sceneDoc->child("root"));
 }
@@ -765,6 +776,49 @@ void Checker::CheckStationSigns(const std::string& scene, pugi::xml_node sceneRo
                       kind == workerKinds_.end() ? "nothing" : kind->second.c_str());
         }
     }
+}
+
+// A worker fades the dirt of its table's front and floor by the names "01" or "02" alone: dirt under
+// another name would stay on the table however clean it is.
+void Checker::CheckWorkTableDirt(const std::string& scene, pugi::xml_node sceneRoot)
+{
+    for (pugi::xml_node object : sceneRoot.child("objects").children("object")) {
+        if (!object.child("select_block").attribute("pair_item"))
+            continue;
+        for (pugi::xml_node part : object.children("part")) {
+            const std::string_view name = part.attribute("name").value();
+            for (std::string_view kind : {"soiling_front", "soiling_floor"})
+                if (name.starts_with(kind) && name.substr(kind.size()) != "01" && name.substr(kind.size()) != "02")
+                    Error("%s: '%s' has the dirt '%s', which its worker never cleans away", scene.c_str(),
+                          object.attribute("name").value(), std::string(name).c_str());
+        }
+    }
+}
+
+// People stand where the player sees them whole: the feet of guests, workers and of the boss at
+// every spot he serves from lie above the strip along the bottom.
+void Checker::CheckPeopleInSight(const std::string& scene, pugi::xml_node sceneRoot)
+{
+    static const std::set<std::string> kPeople = {"client", "client_sit", "worker"};
+    for (pugi::xml_node object : sceneRoot.child("objects").children("object")) {
+        const char* name = object.attribute("name").value();
+        for (pugi::xml_node point : object.children("point"))
+            if (point.attribute("offs_y").as_int() > stripTop_)
+                Error("%s: the boss serving '%s' stands under the bottom strip (y %d, the strip begins at %d)",
+                      scene.c_str(), name, point.attribute("offs_y").as_int(), stripTop_);
+        if (!kPeople.count(object.attribute("class").value()))
+            continue;
+        for (pugi::xml_node part : object.children("part"))
+            for (const char* floor : {"order0_y", "order1_y", "order2_y"})
+                if (part.attribute(floor).as_int() > stripTop_) {
+                    Error("%s: '%s' part '%s' stands under the bottom strip (y %d, the strip begins at %d)", scene.c_str(),
+                          name, part.attribute("name").value(), part.attribute(floor).as_int(), stripTop_);
+                    break;
+                }
+    }
+    for (pugi::xml_node point : sceneRoot.child("graphs").find_child_by_attribute("graph", "name", "boss").child("points").children("point"))
+        if (point.attribute("y").as_int() > stripTop_)
+            Error("%s: the boss's point '%s' lies under the bottom strip", scene.c_str(), point.attribute("name").value());
 }
 
 // A missing career day is a locked hole in the career map, and a missing survival level a cafe

@@ -25,6 +25,9 @@ foreach(fault
     "award 1 shows 'smile' on the debriefing but 'star' on the career map"
     "awards 0 and 1 share the picture 'smile'"
     "'table01' shows the sign 'station_cake', but its worker 'worker01' makes 'coffee'"
+    "'table01' has the dirt 'soiling_front03', which its worker never cleans away"
+    "the boss serving 'candymachine' stands under the bottom strip \\(y 730, the strip begins at 706\\)"
+    "'client01' part 'client_money' stands under the bottom strip"
     "l002.xml: a VIP comes, but the day's introduction does not say so")
   if(NOT report MATCHES "${fault}")
     message(FATAL_ERROR "datacheck did not report: ${fault}\n${report}")

@@ -81,3 +81,17 @@ run_sim(join code --level l055 --clicks ${WORK}/join.clicks --seconds 25)
 if(NOT join MATCHES "money: [1-9]")
   message(FATAL_ERROR "a machine's product did not join the one in hand:\n${join}")
 endif()
+# A guest clicked twice while the boss brings both her orders: the second job waits while she
+# chooses her next order, which he then holds, so she pays twice.
+file(WRITE ${WORK}/changed.clicks "10 client_place01\n400 table01\n405 table02\n1100 table01\n1105 table02\n1110 client_place01\n1112 client_place01\n")
+run_sim(changed code --level l013 --clicks ${WORK}/changed.clicks --seconds 25)
+if(NOT changed MATCHES "money: 60\n")
+  message(FATAL_ERROR "a guest whose order changed under a queued click was not served both orders:\n${changed}")
+endif()
+# With both hands full the freezer is a job he cannot do: it alone is refused, and the guest
+# clicked after it is served the coffee in hand.
+file(WRITE ${WORK}/full.clicks "10 client_place01\n500 client_place02\n1000 coffeemachine\n1005 colamachine\n1010 candymachine\n1015 client_place02\n")
+run_sim(full code --level l055 --clicks ${WORK}/full.clicks --seconds 22)
+if(NOT full MATCHES "money: [1-9]")
+  message(FATAL_ERROR "the job after one he could not do was not done:\n${full}")
+endif()

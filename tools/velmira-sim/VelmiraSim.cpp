@@ -24,6 +24,8 @@
 #include "game/shell/CareerProgress.h"
 #include "game/sim/TCBoardHost.h"
 #include "game/sim/TCBoard_Game3.h"
+#include "game/sim/TCClient.h"
+#include "game/sim/TCIHands.h"
 #include "game/sim/TCItemList.h"
 #include "game/sim/TCMoveItem.h"
 #include "game/sim/TCPickItem.h"
@@ -54,6 +56,7 @@ struct Options {
     std::string data;
     int seconds = kDefaultSeconds;
     bool log = false;
+    bool trace = false;
 };
 
 struct Click {
@@ -64,7 +67,7 @@ struct Click {
 void Usage(FILE* out)
 {
     std::fprintf(out, "usage: velmira-sim [--level NAME] [--seed N] [--clicks FILE] [--bot] [--all [--cafe N]]\n"
-                      "                   [--data DIR] [--seconds S] [--log]\n"
+                      "                   [--data DIR] [--seconds S] [--log] [--trace]\n"
                       "  --level NAME  a level of the pack, as its file is named (l001, e002); default the first\n"
                       "  --seed N      the random seed, default 1\n"
                       "  --bot         a simple player serves the cafe (the default without --clicks; with\n"
@@ -77,6 +80,8 @@ void Usage(FILE* out)
                       "  --data DIR    the pack's folder, default beside the game\n"
                       "  --seconds S   stop each level after S seconds of game time, default 7200\n"
                       "  --log         the game's log lines go to standard error\n"
+                      "  --trace       a line a second on standard error: the boss's place, hands and jobs,\n"
+                      "                and each guest's place, state and order\n"
                       "A career level is won with its goal met; a survival level once every day it describes\n"
                       "is done. Exit code 0: every level won; 3: a level lost or stopped unfinished;\n"
                       "2: a bad argument or an unknown level; 1: a level that cannot be loaded.\n");
@@ -101,6 +106,8 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             options.data = argv[++i];
         } else if (arg == "--log") {
             options.log = true;
+        } else if (arg == "--trace") {
+            options.trace = true;
         } else if (arg == "--cafe" && hasValue) {
             const std::string value = argv[++i];
             if (value != "1" && value != "2" && value != "3") {
@@ -235,6 +242,27 @@ std::string TraceLine(const TCBoard_Game3& board)
     return line.str();
 }
 
+// What a player follows of the serve loop: the boss's place, hands and jobs, and the guests.
+void PrintTrace(const TCBoard_Game3& board)
+{
+    std::ostringstream line;
+    line << std::fixed;
+    line.precision(1);
+    line << board.GetLevelTime() << "s $" << board.GetMoney();
+    if (const auto* boss = dynamic_cast<const TCMoveItem*>(GetItemList().GetBoss())) {
+        line << " boss@" << boss->GetCurrentPoint();
+        if (const auto* hands = dynamic_cast<const TCIHands*>(boss))
+            line << " [" << hands->GetHandItem(TCIHands::kPrimary) << "|" << hands->GetHandItem(TCIHands::kSecondary) << "]";
+        line << " jobs:";
+        for (const TCPickItem* target : boss->GetTargets())
+            line << " " << target->GetName();
+    }
+    static const char* const kStates[] = {"gone", "waits", "thinks", "eats"};
+    for (const TCClient* client : GetPresentClients())
+        line << " | " << client->GetPlaceName() << " " << kStates[client->GetState()] << " " << client->GetWantedItem();
+    std::fprintf(stderr, "%s\n", line.str().c_str());
+}
+
 // The screens a headless run has none of: the tutorial's message and the mini-game.
 bool ClickScreen(TCBoard_Game3& board, const std::string& name)
 {
@@ -273,7 +301,7 @@ struct Outcome {
 };
 
 std::optional<Outcome> Play(TCBoard_Game3& board, const std::string& level, uint32_t seed,
-                            const std::vector<Click>* clicks, bool botAfterClicks, int seconds)
+                            const std::vector<Click>* clicks, bool botAfterClicks, int seconds, bool trace)
 {
     const bool survival = level[0] == 'e';
     const std::string path = "cfg\\" + level + ".xml";
@@ -316,8 +344,11 @@ std::optional<Outcome> Play(TCBoard_Game3& board, const std::string& level, uint
             lessonRule = GetTutorial().GetIndex();
         else if (lessons && size_t(GetTutorial().GetIndex()) >= lessonRules)
             lessonsDone = true;
-        if (step % kStepsPerSecond == kStepsPerSecond - 1)
+        if (step % kStepsPerSecond == kStepsPerSecond - 1) {
             hash.Add(TraceLine(board));
+            if (trace)
+                PrintTrace(board);
+        }
     }
     Outcome outcome;
     if (lessons)
@@ -393,7 +424,8 @@ int main(int argc, char** argv)
         }
         for (const std::string& level : levels) {
             const std::optional<Outcome> outcome =
-                Play(board, level, options->seed, clicks ? &*clicks : nullptr, options->bot, options->seconds);
+                Play(board, level, options->seed, clicks ? &*clicks : nullptr, options->bot, options->seconds,
+                     options->trace);
             if (!outcome) {
                 loadFailed = true;
                 continue;

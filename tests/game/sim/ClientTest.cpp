@@ -383,6 +383,28 @@ TEST_F(Clients, AServedFamilyEatsThenPaysAndOrdersAgain)
     EXPECT_EQ(board_.GetMoney(), 25 + 25) << "patience came back no higher than yellow";
 }
 
+TEST_F(Clients, AGroupWhosePatienceRanOutWhileEatingLeavesChargedOnce)
+{
+    Start(Event(0, "family", "person1='granny'", "0100 0300"));
+    Step();
+    TCClient& family = Client("client_sit01");
+    Use("client_sit_place01");
+    Step();
+    board_.AddMoney(100);
+    boss_.hands = {"0100", ""};
+    ASSERT_TRUE(Use("client_sit_place01"));
+    ASSERT_EQ(family.GetState(), TCClient::kEating);
+    // Another guest's scenes wear the group out at the table.
+    family.ChangePatience(-101.0f);
+    Step(101);
+    EXPECT_EQ(family.GetState(), TCClient::kGone);
+    ASSERT_EQ(board_.popups.size(), 1u) << "no loss shown at a table the group stays at";
+    EXPECT_EQ(board_.popups.front().rfind("client_sit01 -", 0), 0u) << board_.popups.front();
+    EXPECT_FALSE(board_.happyClients);
+    Step(300);
+    EXPECT_EQ(board_.popups.size(), 1u) << "charged once";
+}
+
 TEST_F(Clients, AMealAddsPatienceAndAStandingClientWithMoreOrdersThinksAgain)
 {
     Start(Event(0, "client", "person1='girl'", "0200 0300") + Event(0, "family", "person1='girl'", "0100"));
