@@ -1,5 +1,5 @@
-# Runs DATACHECK on the fixture pack, whose level breaks the rules a day must keep to be won,
-# and expects a failure that names each fault. The pack is laid out in OUT with its clips packed
+# Runs DATACHECK on the fixture pack, whose levels and texts break the rules a day must keep to
+# be won and the screens need, and expects a failure that names each fault. The pack is laid out in OUT with its clips packed
 # by ANMTOOL from ANIMS.
 file(REMOVE_RECURSE ${OUT})
 file(COPY ${FIXTURE}/ DESTINATION ${OUT})
@@ -25,7 +25,11 @@ foreach(fault
     "award 1 shows 'smile' on the debriefing but 'star' on the career map"
     "awards 0 and 1 share the picture 'smile'"
     "'table01' shows the sign 'station_cake', but its worker 'worker01' makes 'coffee'"
-    "l002.xml: a VIP comes, but the day's introduction does not say so")
+    "l002.xml: a VIP comes, but the day's introduction does not say so"
+    "the screens name the text id 'mn04_goal', which loc.xml lacks"
+    "the screens name the text id 'db01_btnno_quit', which loc.xml lacks"
+    "cafe 2 is called 'Cake Shop' \\(cm_cafe2\\) and 'Cake House' \\(sv_cafe2\\)"
+    "'ebreif_text_l01' needs [0-9]+ x [0-9]+ pixels, but its box 'level_intro_text' is 200 x 40")
   if(NOT report MATCHES "${fault}")
     message(FATAL_ERROR "datacheck did not report: ${fault}\n${report}")
   endif()
