@@ -92,6 +92,7 @@ private:
     void CheckCafeNames();
     void CheckTextsFit();
     void CheckTextFits(const TCFont& fonts, pugi::xml_node element, const std::string& id);
+    void CheckHiScoreDefaults();
 
     int errors_ = 0;
     std::set<std::string> textures_, fonts_, texts_, effects_, sounds_, streams_, comixes_;
@@ -943,6 +944,37 @@ void Checker::CheckTextFits(const TCFont& fonts, pugi::xml_node element, const s
               element.attribute("name").value(), width, height);
 }
 
+// The default hi-score tables: each row above the one below it, and the bottom row within what a
+// first day takes, so that a beginner enters the table.
+void Checker::CheckHiScoreDefaults()
+{
+    const auto firstCareerDay = payable_.find("cfg\\l001.xml");
+    int firstSurvivalDay = -1;
+    if (Exists("cfg\\e001.xml"))
+        if (const auto survival = Load("cfg\\e001.xml"))
+            firstSurvivalDay = survival->child("level").child("stages").child("stage").attribute("points").as_int(-1);
+    const std::pair<const char*, int> tables[] = {
+        {"career", firstCareerDay == payable_.end() ? -1 : firstCareerDay->second}, {"survival", firstSurvivalDay}};
+    for (const auto& [table, firstDay] : tables) {
+        std::optional<std::pair<int, int>> below; // row and value
+        for (int row = kHiScoreRows; row >= 1; --row) {
+            char id[48];
+            std::snprintf(id, sizeof id, "record_%s_value_%02d", table, row);
+            const auto found = textOf_.find(id);
+            if (found == textOf_.end())
+                continue;
+            const int value = std::atoi(found->second.c_str());
+            if (!below && firstDay >= 0 && value > firstDay)
+                Error("loc.xml: the %s hi-score table's bottom row (%d) is more than a first day takes (%d)", table, value,
+                      firstDay);
+            if (below && value <= below->second)
+                Error("loc.xml: the %s hi-score table's row %d (%d) is not above row %d (%d)", table, row, value, below->first,
+                      below->second);
+            below.emplace(row, value);
+        }
+    }
+}
+
 int Checker::Run()
 {
     if (const auto loc = Load("cfg\\loc.xml"))
@@ -969,6 +1001,7 @@ int Checker::Run()
     CheckScreenTexts(levels);
     CheckCafeNames();
     CheckTextsFit();
+    CheckHiScoreDefaults();
     std::printf("datacheck: %zu levels, %d broken references\n", levels.size(), errors_);
     return errors_ == 0 ? 0 : 1;
 }
