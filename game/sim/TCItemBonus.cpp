@@ -1,5 +1,7 @@
 #include "game/sim/TCItemBonus.h"
 
+#include <cstdlib>
+
 #include "framework/util/StringUtils.h"
 #include "game/sim/TCItemList.h"
 #include "game/sim/TCItemPart.h"
@@ -36,7 +38,8 @@ void TCItemBonus::ShowMoneyPopup(const TCItem* target, const std::string& target
     cash->SetOffset({place.x - GetPosition().x - GetOffset().x, place.y - GetPosition().y - GetOffset().y});
     cash->SetScalePointX(at->GetScalePoint().x);
     cash->SetScalePointY(at->GetScalePoint().y);
-    cash->SetText(Nubra::StrFormatW(amount > 0 ? L"$%+i" : L"$%-i", amount));
+    // The sign leads, as a price is written: "+$5", "-$5".
+    cash->SetText(Nubra::StrFormatW(L"%lc$%lld", amount > 0 ? L'+' : L'-', std::llabs(static_cast<long long>(amount))));
     cash->RunEvent(amount > 0 ? "on_cash" : "on_penalty");
 }
 

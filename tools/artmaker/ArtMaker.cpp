@@ -12,6 +12,8 @@
 //   emoji <x> <y> <w> <h> <code point> [<tilt> [mirror]]     fitted into the box, tilt in degrees
 //   person <x> <y> <w> <h> <face code point> <shirt> <trousers> <pose>
 //        a figure with an emoji face; pose: stand, breathe, step1, step2, work
+//   text <x> <y> <w> <h> <fill> <outline colour> <outline width> <words...>
+//        bold lettering with an outline and a shadow, as large as fits the box, centred in it
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "framework/graphics/ImageLib.h"
 #include "tools/artmaker/Canvas.h"
 #include "tools/artmaker/EmojiStrike.h"
+#include "tools/artmaker/Lettering.h"
 
 namespace {
 
@@ -42,6 +45,7 @@ private:
     bool Command(const std::string& kind, std::istringstream& fields);
     bool Emoji(char32_t codePoint, float x, float y, float w, float h, float tilt, bool mirror);
     bool Person(float x, float y, float w, float h, char32_t face, art::Rgba shirt, art::Rgba trousers, const std::string& pose);
+    bool Text(float x, float y, float w, float h, art::Rgba fill, art::Rgba outline, int outlineWidth, const std::string& words);
     bool Flush();
     bool Fail(const std::string& message);
 
@@ -51,6 +55,7 @@ private:
     std::optional<art::Canvas> canvas_;
     std::unique_ptr<art::EmojiStrike> strike_;
     std::map<char32_t, art::ColourGlyph> glyphs_;
+    std::unique_ptr<art::Lettering> lettering_;
 };
 
 bool Maker::Fail(const std::string& message)
@@ -157,6 +162,13 @@ bool Maker::Command(const std::string& kind, std::istringstream& fields)
             !(fields >> pose))
             return Fail("person <x> <y> <w> <h> <face> <shirt> <trousers> <pose>");
         return Person(x, y, w, h, face, a, b, pose);
+    } else if (kind == "text") {
+        int outline = 0;
+        std::string words;
+        if (!Read(fields, x, y, w, h) || !ReadColour(fields, a) || !ReadColour(fields, b) || !Read(fields, outline) ||
+            outline < 0 || !std::getline(fields >> std::ws, words) || words.empty())
+            return Fail("text <x> <y> <w> <h> <fill> <outline colour> <outline width> <words...>");
+        return Text(x, y, w, h, a, b, outline, words);
     } else {
         return Fail("unknown command '" + kind + "'");
     }
@@ -220,6 +232,20 @@ bool Maker::Person(float x, float y, float w, float h, char32_t face, art::Rgba 
     }
     const float head = std::min(w * 0.62f, h * 0.42f);
     return Emoji(face, cx - head / 2, bodyTop - head * 0.88f, head, head, tilt, false);
+}
+
+bool Maker::Text(float x, float y, float w, float h, art::Rgba fill, art::Rgba outline, int outlineWidth,
+                 const std::string& words)
+{
+    if (!lettering_) {
+        std::string error;
+        lettering_ = art::Lettering::Open(error);
+        if (!lettering_)
+            return Fail(error + " (Debian package fonts-liberation2)");
+    }
+    const art::LetteredLine line = lettering_->Letter(words, int(w), int(h), fill, outline, outlineWidth);
+    canvas_->DrawPicture(line.pixels, line.width, line.height, x, y, w, h, 0, false);
+    return true;
 }
 
 bool Maker::Flush()

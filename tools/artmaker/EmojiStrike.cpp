@@ -20,9 +20,6 @@ struct EmojiStrike::Impl {
     }
 };
 
-namespace {
-
-// The file of the family itself: fontconfig's nearest match would quietly be another face.
 std::string FindFamilyFile(const std::string& family)
 {
     static const bool started = [] {
@@ -46,8 +43,6 @@ std::string FindFamilyFile(const std::string& family)
         FcPatternDestroy(pattern);
     return path;
 }
-
-} // namespace
 
 EmojiStrike::EmojiStrike(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 EmojiStrike::~EmojiStrike() = default;

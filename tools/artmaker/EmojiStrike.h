@@ -5,6 +5,10 @@
 
 namespace art {
 
+// The file of an installed face, as "Family" or "Family:style=Style"; empty when there is none.
+// Only the face itself: fontconfig's nearest match would quietly be another face.
+std::string FindFamilyFile(const std::string& family);
+
 // A colour glyph taken from the bitmap strike of a colour emoji font: premultiplied r, g, b,
 // a (0..1) per pixel, rows from the top.
 struct ColourGlyph {

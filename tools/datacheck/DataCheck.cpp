@@ -20,11 +20,17 @@
 #include <vector>
 
 #include "engine/core/EffectFile.h"
+#include "engine/core/TCFont.h"
 #include "engine/core/Log.h"
 #include "engine/core/XmlHelpers.h"
 #include "engine/ui/AnmFile.h"
 #include "framework/data/PakFile.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/text/Font.h"
+#include "framework/text/StandaloneFontHost.h"
+#include "framework/util/StringUtils.h"
 #include "game/shell/CareerProgress.h"
 #include "game/shell/TCComix.h"
 #include "game/sim/TCBoard_Game3.h"
@@ -35,6 +41,9 @@ namespace {
 constexpr int kBoardWidth = 1024;
 constexpr int kBoardHeight = 768;
 constexpr int kIdleSteps = 6000;
+// The debriefing's awards, and the rows of a hi-score table.
+constexpr int kAwards = 5;
+constexpr int kHiScoreRows = 14;
 
 const std::set<std::string> kItemClasses = {"item", "pickable", "boss", "worker", "tray", "status_bubble", "trash_bin",
                                             "status_hp_worker", "status_hp_client", "period_item", "client", "client_sit",
@@ -80,12 +89,19 @@ private:
     void CheckWorkTableDirt(const std::string& scene, pugi::xml_node sceneRoot);
     void CheckPeopleInSight(const std::string& scene, pugi::xml_node sceneRoot);
     void LoadLevels(const std::vector<std::string>& levels);
+    int Payable(pugi::xml_node levelRoot);
+    void CheckScreenTexts(const std::vector<std::string>& levels);
+    void CheckCafeNames();
+    void CheckTextsFit();
+    void CheckTextFits(const TCFont& fonts, pugi::xml_node element, const std::string& id);
+    void CheckHiScoreDefaults();
 
     int errors_ = 0;
     // The top of the mini-game's strip along the bottom of the board, which covers the floor.
     int stripTop_ = kBoardHeight;
     std::set<std::string> textures_, fonts_, texts_, effects_, sounds_, streams_, comixes_;
     std::map<std::string, std::string> textOf_; // loc.xml: id to text
+    std::map<std::string, int> payable_; // career level file to what all its guests pay at most
     std::map<std::string, std::string> workers_; // name to product
     std::map<std::string, std::string> workerKinds_; // name to the kind of product, e.g. "cake"
     std::set<std::string> scenesChecked_;
@@ -611,23 +627,10 @@ void Checker::CheckSupply(const std::string& level, pugi::xml_node levelRoot, pu
         if (std::string_view(arrival.attribute("type").value()) == "family" && !tables)
             Error("%s: a family comes, but the level has no family table", level.c_str());
     };
-    std::map<std::string, int> pays = clients_;
-    for (pugi::xml_node client : levelRoot.child("override_clients").children("client"))
-        if (client.attribute("client_money01_g"))
-            pays[client.attribute("name").value()] = client.attribute("client_money01_g").as_int();
-    int payable = 0;
     for (pugi::xml_node event : levelRoot.child("events_queue").children("time_point")) {
         seat(event);
-        int orders = 0;
-        for (pugi::xml_node param : event.children("param")) {
+        for (pugi::xml_node param : event.children("param"))
             need(param.attribute("name").value());
-            ++orders;
-        }
-        // Every order served is paid for; a family pays as its happiest member would.
-        int most = 0;
-        for (const char* person : {"person1", "person2", "person3", "person4"})
-            most = std::max(most, pays[event.attribute(person).value()]);
-        payable += most * orders;
     }
     for (pugi::xpath_node order : levelRoot.select_nodes("templates/order_template//order"))
         need(order.node().attribute("name").value());
@@ -635,10 +638,31 @@ void Checker::CheckSupply(const std::string& level, pugi::xml_node levelRoot, pu
         seat(type.node());
     if (levelRoot.child("stages"))
         return;
+    const int payable = Payable(levelRoot);
+    payable_[level] = payable;
     for (const char* goal : {"normal", "expert"})
         if (levelRoot.child("params").attribute(goal).as_int() > payable)
             Error("%s: the %s goal %d is more than all its guests pay (%d)", level.c_str(), goal,
                   levelRoot.child("params").attribute(goal).as_int(), payable);
+}
+
+// What a career day's guests pay at their happiest: every order served is paid for, and a family
+// pays as its happiest member would.
+int Checker::Payable(pugi::xml_node levelRoot)
+{
+    std::map<std::string, int> pays = clients_;
+    for (pugi::xml_node client : levelRoot.child("override_clients").children("client"))
+        if (client.attribute("client_money01_g"))
+            pays[client.attribute("name").value()] = client.attribute("client_money01_g").as_int();
+    int payable = 0;
+    for (pugi::xml_node event : levelRoot.child("events_queue").children("time_point")) {
+        const int orders = int(std::distance(event.children("param").begin(), event.children("param").end()));
+        int most = 0;
+        for (const char* person : {"person1", "person2", "person3", "person4"})
+            most = std::max(most, pays[event.attribute(person).value()]);
+        payable += most * orders;
+    }
+    return payable;
 }
 
 void Checker::ReadComix()
@@ -878,6 +902,133 @@ void Checker::LoadLevels(const std::vector<std::string>& levels)
     std::filesystem::remove(logFile);
 }
 
+// Texts the screens name in their code rather than through ui.xml.
+void Checker::CheckScreenTexts(const std::vector<std::string>& levels)
+{
+    std::vector<std::string> ids = {"app_title", "breif_qq", "breif_l0", "breif_text_l00", "mn04_goal", "mn04_expert",
+                                    "mn04_ready", "mn00_debrief_fail_vip", "mn00_debrief_fail_goal"};
+    const bool survival = std::any_of(levels.begin(), levels.end(), [](const std::string& level) { return level[4] == 'e'; });
+    if (survival)
+        ids.insert(ids.end(), {"ebreif_text_l00", "mn04_endless_goal", "mn04_endless_expert", "mn04_endless_ready"});
+    // The message boxes that ask have a second button; the upgrade's only tells.
+    for (const char* box : {"quit", "delprof", "delcareer", "restlvl", "exitmenu", "upgrade"})
+        for (const char* part : {"text1", "text2", "btnyes", "btnno"})
+            if (std::string_view(box) != "upgrade" || std::string_view(part) != "btnno")
+                ids.push_back(std::string("db01_") + part + "_" + box);
+    for (int award = 0; award < kAwards; ++award)
+        for (const char* part : {"ach_title_", "ach_desc_"})
+            ids.push_back(part + std::to_string(award));
+    for (const char* table : {"career", "survival"})
+        for (int row = 1; row <= kHiScoreRows; ++row)
+            for (const char* part : {"name", "value"}) {
+                char id[48];
+                std::snprintf(id, sizeof id, "record_%s_%s_%02d", table, part, row);
+                ids.push_back(id);
+            }
+    for (const std::string& id : ids)
+        if (!texts_.count(id))
+            Error("the screens name the text id '%s', which loc.xml lacks", id.c_str());
+}
+
+// A cafe goes by one name on the career map and on the survival page; "The" may lead it.
+void Checker::CheckCafeNames()
+{
+    for (int cafe = 1; cafe <= 3; ++cafe) {
+        std::string first, firstId;
+        for (const char* format : {"cm_cafe%d", "cm_cafe%d_big", "sv_cafe%d", "sv_cafe%d_head"}) {
+            char id[32];
+            std::snprintf(id, sizeof id, format, cafe);
+            const auto found = textOf_.find(id);
+            if (found == textOf_.end())
+                continue;
+            const std::string name = found->second.starts_with("The ") ? found->second.substr(4) : found->second;
+            if (first.empty())
+                first = name, firstId = id;
+            else if (name != first)
+                Error("loc.xml: cafe %d is called '%s' (%s) and '%s' (%s)", cafe, first.c_str(), firstId.c_str(), name.c_str(), id);
+        }
+    }
+}
+
+// Every briefing and every line of help is written whole inside its box, as the text control
+// wraps it.
+void Checker::CheckTextsFit()
+{
+    const auto doc = Load("cfg\\ui.xml");
+    if (!doc)
+        return;
+    const pugi::xml_node root = doc->child("root");
+    Nubra::StandaloneFontHost host;
+    TCFont fonts(&host);
+    fonts.LoadFonts(root);
+    const auto element = [root](std::string_view name) {
+        return root.find_node([name](pugi::xml_node node) {
+            return std::string_view(node.name()) == "element" && name == node.attribute("name").value();
+        });
+    };
+    const pugi::xml_node briefing = element("level_intro_text"), careerMap = element("brief_debrief");
+    for (const auto& [id, text] : textOf_) {
+        if (id.starts_with("breif_text_l") || id.starts_with("ebreif_text_l"))
+            CheckTextFits(fonts, briefing, id);
+        else if (id.starts_with("breif_l") || id == "breif_qq")
+            CheckTextFits(fonts, careerMap, id);
+    }
+    for (pugi::xpath_node text : element("help").select_nodes(".//element[@type='tctext'][@label]"))
+        CheckTextFits(fonts, text.node(), text.node().attribute("label").value());
+}
+
+void Checker::CheckTextFits(const TCFont& fonts, pugi::xml_node element, const std::string& id)
+{
+    Nubra::Font* font = fonts.Find(element.find_child_by_attribute("textattr", "id", "normal").attribute("font").value());
+    const auto text = textOf_.find(id);
+    if (!font || text == textOf_.end())
+        return;
+    const int width = element.attribute("width").as_int(), height = element.attribute("height").as_int();
+    Nubra::MemoryImage scratch;
+    scratch.Create(1, 1);
+    Nubra::Graphics g(&scratch);
+    g.SetFont(font);
+    int widest = 0;
+    // A line's ascent above the first baseline, then the wrapped lines below it.
+    const int needed = font->GetAscent() - font->GetAscentPadding() +
+                       g.GetWordWrappedHeight(width, Nubra::Utf8ToWString(text->second),
+                                              element.attribute("line_spacing").as_int(-1), &widest);
+    if (needed > height || widest > width)
+        Error("loc.xml: '%s' needs %d x %d pixels, but its box '%s' is %d x %d", id.c_str(), widest, needed,
+              element.attribute("name").value(), width, height);
+}
+
+// The default hi-score tables: each row above the one below it, and the bottom row within what a
+// first day takes, so that a beginner enters the table.
+void Checker::CheckHiScoreDefaults()
+{
+    const auto firstCareerDay = payable_.find("cfg\\l001.xml");
+    int firstSurvivalDay = -1;
+    if (Exists("cfg\\e001.xml"))
+        if (const auto survival = Load("cfg\\e001.xml"))
+            firstSurvivalDay = survival->child("level").child("stages").child("stage").attribute("points").as_int(-1);
+    const std::pair<const char*, int> tables[] = {
+        {"career", firstCareerDay == payable_.end() ? -1 : firstCareerDay->second}, {"survival", firstSurvivalDay}};
+    for (const auto& [table, firstDay] : tables) {
+        std::optional<std::pair<int, int>> below; // row and value
+        for (int row = kHiScoreRows; row >= 1; --row) {
+            char id[48];
+            std::snprintf(id, sizeof id, "record_%s_value_%02d", table, row);
+            const auto found = textOf_.find(id);
+            if (found == textOf_.end())
+                continue;
+            const int value = std::atoi(found->second.c_str());
+            if (!below && firstDay >= 0 && value > firstDay)
+                Error("loc.xml: the %s hi-score table's bottom row (%d) is more than a first day takes (%d)", table, value,
+                      firstDay);
+            if (below && value <= below->second)
+                Error("loc.xml: the %s hi-score table's row %d (%d) is not above row %d (%d)", table, row, value, below->first,
+                      below->second);
+            below.emplace(row, value);
+        }
+    }
+}
+
 int Checker::Run()
 {
     if (const auto loc = Load("cfg\\loc.xml"))
@@ -901,6 +1052,10 @@ int Checker::Run()
     for (const std::string& level : levels)
         CheckLevel(level);
     LoadLevels(levels);
+    CheckScreenTexts(levels);
+    CheckCafeNames();
+    CheckTextsFit();
+    CheckHiScoreDefaults();
     std::printf("datacheck: %zu levels, %d broken references\n", levels.size(), errors_);
     return errors_ == 0 ? 0 : 1;
 }

@@ -1,5 +1,5 @@
-# Runs DATACHECK on the fixture pack, whose level breaks the rules a day must keep to be won,
-# and expects a failure that names each fault. The pack is laid out in OUT with its clips packed
+# Runs DATACHECK on the fixture pack, whose levels and texts break the rules a day must keep to
+# be won and the screens need, and expects a failure that names each fault. The pack is laid out in OUT with its clips packed
 # by ANMTOOL from ANIMS.
 file(REMOVE_RECURSE ${OUT})
 file(COPY ${FIXTURE}/ DESTINATION ${OUT})
@@ -28,7 +28,13 @@ foreach(fault
     "'table01' has the dirt 'soiling_front03', which its worker never cleans away"
     "the boss serving 'candymachine' stands under the bottom strip \\(y 730, the strip begins at 706\\)"
     "'client01' part 'client_money' stands under the bottom strip"
-    "l002.xml: a VIP comes, but the day's introduction does not say so")
+    "l002.xml: a VIP comes, but the day's introduction does not say so"
+    "the screens name the text id 'mn04_goal', which loc.xml lacks"
+    "the screens name the text id 'db01_btnno_quit', which loc.xml lacks"
+    "cafe 2 is called 'Cake Shop' \\(cm_cafe2\\) and 'Cake House' \\(sv_cafe2\\)"
+    "'ebreif_text_l01' needs [0-9]+ x [0-9]+ pixels, but its box 'level_intro_text' is 200 x 40"
+    "the career hi-score table's row 1 \\(600\\) is not above row 2 \\(700\\)"
+    "the survival hi-score table's bottom row \\(500\\) is more than a first day takes \\(100\\)")
   if(NOT report MATCHES "${fault}")
     message(FATAL_ERROR "datacheck did not report: ${fault}\n${report}")
   endif()

@@ -104,14 +104,14 @@ TEST_F(ServeItems, AMoneyPopupTakesTheFirstHiddenTextOverTheTargetsPart)
 
     ShowMoneyPopup(client, "client_money", 5);
     ASSERT_TRUE(first->IsDrawable());
-    EXPECT_EQ(first->GetText(), L"$+5");
+    EXPECT_EQ(first->GetText(), L"+$5");
     EXPECT_EQ(bonus->GetScreenPoint(first->GetOffset()), Nubra::Point(104, 170));
     EXPECT_EQ(first->GetScalePoint(), Nubra::Point(7, 0));
 
     ShowMoneyPopup(client, "client_money", -5);
     EXPECT_TRUE(second->IsDrawable());
-    EXPECT_EQ(second->GetText(), L"$-5");
-    EXPECT_EQ(first->GetText(), L"$+5") << "the showing text is left alone";
+    EXPECT_EQ(second->GetText(), L"-$5");
+    EXPECT_EQ(first->GetText(), L"+$5") << "the showing text is left alone";
 }
 
 } // namespace
