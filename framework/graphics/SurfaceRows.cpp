@@ -1,6 +1,7 @@
 #include "framework/graphics/SurfaceRows.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -104,6 +105,68 @@ void KeepAndAdd(uint32_t* dest, int count, uint32_t keep, uint32_t add)
     for (; i < count; ++i) {
         const uint32_t d = dest[i];
         dest[i] = add + ((Byte(d, 0) * keep) >> 8 | ((Byte(d, 1) * keep) >> 8) << 8 | ((Byte(d, 2) * keep) >> 8) << 16);
+    }
+}
+
+void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count, bool keepUnderClear)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    // Two pixels of s in 16-bit lanes give the weights of the same two of d: 256 - the pixel's
+    // alpha in its colour lanes, 0 in its alpha lane, which leaves that byte of d out.
+    auto keep = [&](__m128i sourceLanes) {
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sourceLanes, 0xFF), 0xFF);
+        return _mm_and_si128(_mm_sub_epi16(full, alpha), colourLanes);
+    };
+    auto scale = [](__m128i lanes, __m128i weights) { return _mm_srli_epi16(_mm_mullo_epi16(lanes, weights), 8); };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = Load(src + i), d = Load(dest + i);
+        const __m128i scaled =
+            _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero), keep(_mm_unpacklo_epi8(s, zero))),
+                             scale(_mm_unpackhi_epi8(d, zero), keep(_mm_unpackhi_epi8(s, zero))));
+        __m128i out = _mm_add_epi32(scaled, s);
+        if (keepUnderClear) {
+            const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
+            out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
+        }
+        Store(dest + i, out);
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint32_t s = src[i], d = dest[i], keep = 256 - (s >> 24);
+        if (keepUnderClear && keep == 256)
+            continue;
+        dest[i] = s + ((Byte(d, 0) * keep) >> 8 | ((Byte(d, 1) * keep) >> 8) << 8 | ((Byte(d, 2) * keep) >> 8) << 16);
+    }
+}
+
+void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count, bool keepUnderClear)
+{
+    // Shorter runs are blended with their neighbours: a call per run would cost more.
+    constexpr int kAlone = 8;
+    auto runAt = [&](int i) { return std::min<int>(runs[i], count - i); };
+    auto standsAlone = [&](int i, int run) {
+        const uint32_t alpha = src[i] >> 24;
+        return alpha == 0 ? !keepUnderClear || run >= kAlone : alpha == 255 && run >= kAlone;
+    };
+    for (int i = 0; i < count;) {
+        const int run = runAt(i);
+        if (src[i] >> 24 == 0) {
+            i += run;
+            continue;
+        }
+        if (standsAlone(i, run)) {
+            std::memcpy(dest + i, src + i, size_t(run) * 4);
+            i += run;
+            continue;
+        }
+        int end = i + run;
+        while (end < count && !standsAlone(end, runAt(end)))
+            end += runAt(end);
+        OverPremultiplied(dest + i, src + i, end - i, keepUnderClear);
+        i = end;
     }
 }
 
