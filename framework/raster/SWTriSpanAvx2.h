@@ -161,6 +161,7 @@ struct Chunk {
     int* pixels;
     bool full;
     V8 live;
+    const int* texels; // the chunk's nearest texels side by side in the texture, or null
     V8 words[kWordCount - First];
 
     SWTRI_AVX2_INLINE V8 operator[](int word) const { return words[word - First]; }
@@ -169,7 +170,33 @@ struct Chunk {
 template <int First, bool B>
 SWTRI_AVX2_INLINE Sample SampleOf(const Chunk<First>& c, const SWTri_TextureInfo& tex)
 {
+    if constexpr (!B) {
+        if (c.texels) {
+            const V8 t = c.full ? _mm256_loadu_si256(reinterpret_cast<const V8*>(c.texels))
+                                : _mm256_maskload_epi32(c.texels, c.live);
+            return {And(t, Set(0xFFFFFF)), Shr<24>(t)};
+        }
+    }
     return B ? Filtered(tex, c[kWordU], c[kWordV], c.live) : Nearest(tex, c[kWordU], c[kWordV], c.live);
+}
+
+// The nearest texels of a span when they lie side by side in one row of the texture, as they
+// do where a picture is drawn at its own size: u steps one texel a pixel, v stays in its row
+// and every texel is inside the texture. Then they are loaded as they lie rather than gathered;
+// the fetch reads the same ones. Null otherwise. (u and v are linear along the span, so a
+// whole-texel count of n - 1 between its ends means one texel a pixel.)
+inline const int* SideBySide(const Span& span, const int32_t* dq, const SWTri_TextureInfo& tex)
+{
+    const int64_t steps = int64_t(span.n) - 1;
+    const int64_t u0 = span.q[kWordU], v0 = span.q[kWordV];
+    const int64_t u1 = u0 + steps * dq[kWordU], v1 = v0 + steps * dq[kWordV];
+    constexpr int64_t kWords = int64_t(1) << 32;
+    if (u1 < 0 || u1 >= kWords || v1 < 0 || v1 >= kWords || (u1 >> 16) - (u0 >> 16) != steps || v1 >> 16 != v0 >> 16)
+        return nullptr;
+    const int64_t first = (v0 >> 16) * tex.width + (u0 >> 16);
+    if (first + steps >= tex.size)
+        return nullptr;
+    return reinterpret_cast<const int*>(tex.bits + first);
 }
 
 // The pixel work of a textured filler into a 32-bit destination, given the chunk's texels.
@@ -242,9 +269,10 @@ SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const S
     for (const Span* span = spans; span != spans + count; ++span) {
         Chunk<First> c;
         c.pixels = reinterpret_cast<int*>(span->pixel);
+        c.texels = B ? nullptr : SideBySide(*span, dq, tex);
         for (int w = 0; w < Words; ++w)
             c.words[w] = Add(Set(span->q[First + w]), laneOffset[w]);
-        for (int32_t n = span->n; n > 0; n -= 8, c.pixels += 8) {
+        for (int32_t n = span->n; n > 0; n -= 8, c.pixels += 8, c.texels += c.texels ? 8 : 0) {
             c.full = n >= 8;
             c.live = c.full ? Set(~0u) : _mm256_cmpgt_epi32(Set(uint32_t(n)), lane);
             chunks[pending] = c;
