@@ -156,7 +156,7 @@ void RunRow(const Op& op, DestRow<Mirror, typename Op::Pixel> out, const Words& 
 {
     if constexpr (!Mirror && std::is_same_v<Op, WhiteRun<Bits32>> && std::is_same_v<Words, BitsTexels>) {
         // WhiteRun's blend, which gives an opaque pixel's word, runs by whole rows.
-        SurfaceRows::OverAlongRuns(&out[0], words.bits + first, runs, width, false);
+        SurfaceRows::OverAlongRuns(&out[0], words.bits + first, runs, width);
         return;
     }
     for (int col = 0; col < width;) {

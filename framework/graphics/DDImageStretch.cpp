@@ -188,7 +188,7 @@ void DrawOneToOneRows(const LockedSurface& target, const Rect& dest, const Texel
         const size_t row = size_t(from.y + j) * stride + size_t(from.x);
         if constexpr (kBytesRows) {
             if (!mirrored) {
-                SurfaceRows::OverAlongRuns(out, texels.bits + row, runs + row, dest.width, true);
+                SurfaceRows::OverAlongRuns(out, texels.bits + row, runs + row, dest.width);
                 continue;
             }
         }

@@ -20,13 +20,11 @@ void KeepAndAdd(uint32_t* dest, int count, uint32_t keep, uint32_t add);
 // largest value.
 void AddFields16(uint16_t* dest, int count, const std::array<uint16_t, 3>& masks, uint16_t add);
 // The premultiplied source word plus each colour byte of d times (256 - the source's alpha)
-// >> 8, summed as one word; with keepUnderClear, d stays as it is where the source's alpha is 0.
-void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count, bool keepUnderClear);
-// One row of OverPremultiplied along the source's alpha runs (runs[i]: how many pixels from i on
-// share its class, transparent, opaque or partial; at most 255): transparent runs are skipped,
-// long opaque runs copied, and the pixels between blended together. Gives the bits of
-// OverPremultiplied over the whole row wherever the source's alpha is not 0.
-void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count, bool keepUnderClear);
+// >> 8, summed as one word; d stays as it is where the source's alpha is 0.
+void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count);
+// The same along the source's alpha runs (runs[i]: how many pixels from i on share its class,
+// transparent, opaque or partial; at most 255), skipping long transparent runs unread.
+void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count);
 // The low 16 bits of each source word.
 void LowHalves(uint16_t* dest, const uint32_t* src, int count);
 
