@@ -5,6 +5,8 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define SWTRI_AVX2_SPANS 1
 #include <immintrin.h>
+
+#include <cstring>
 #else
 #define SWTRI_AVX2_SPANS 0
 #endif
@@ -143,6 +145,53 @@ SWTRI_AVX2_INLINE V8 Blend8888(V8 d, V8 s, V8 sa)
     const V8 b = CompositeChannel(And(d, mask), And(s, mask), da, inv, coverage);
     const V8 out = Or(Or(Shl<24>(Sub(oa, Set(1))), Shl<16>(r)), Or(Shl<8>(g), b));
     return Select(_mm256_cmpeq_epi32(oa, _mm256_setzero_si256()), d, out);
+}
+
+// The pixels among eight from the n - done still to go in a span.
+SWTRI_AVX2_INLINE V8 LiveOf(int32_t left)
+{
+    return _mm256_cmpgt_epi32(Set(uint32_t(left)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// n 32-bit pixels set to one word.
+SWTRI_AVX2 inline void FillFlat(int* pixels, int32_t n, uint32_t word)
+{
+    const V8 value = Set(word);
+    for (; n >= 8; n -= 8, pixels += 8)
+        _mm256_storeu_si256(reinterpret_cast<V8*>(pixels), value);
+    if (n > 0)
+        _mm256_maskstore_epi32(pixels, LiveOf(n), value);
+}
+
+// n 16-bit pixels set to one value.
+SWTRI_AVX2 inline void FillFlat16(uint8_t* pixels, int32_t n, uint16_t value)
+{
+    const V8 values = _mm256_set1_epi16(short(value));
+    for (; n >= 16; n -= 16, pixels += 32)
+        _mm256_storeu_si256(reinterpret_cast<V8*>(pixels), values);
+    for (; n > 0; --n, pixels += 2)
+        std::memcpy(pixels, &value, 2);
+}
+
+// n pixels under one colour s (already scaled by sa), as Blend888 or Blend8888.
+template <SWTri_Format F>
+SWTRI_AVX2_INLINE V8 BlendWith(V8 d, V8 s, V8 sa)
+{
+    return F == SWTri_Format::RGB888 ? Blend888(d, s, sa) : Blend8888(d, s, sa);
+}
+
+template <SWTri_Format F>
+SWTRI_AVX2 void BlendFlat(int* pixels, int32_t n, uint32_t s, uint32_t sa)
+{
+    const V8 colour = Set(s), alpha = Set(sa);
+    for (; n >= 8; n -= 8, pixels += 8) {
+        const V8 d = _mm256_loadu_si256(reinterpret_cast<const V8*>(pixels));
+        _mm256_storeu_si256(reinterpret_cast<V8*>(pixels), BlendWith<F>(d, colour, alpha));
+    }
+    if (n > 0) {
+        const V8 live = LiveOf(n);
+        _mm256_maskstore_epi32(pixels, live, BlendWith<F>(_mm256_maskload_epi32(pixels, live), colour, alpha));
+    }
 }
 
 // A vertex channel (8.16) as a factor 0-255, held to 0..255.99 and taking the constant channel
