@@ -1,6 +1,7 @@
 // The surface blitters: 256 x 256 sprites and full-screen fills onto a 1024 x 768 display
 // surface at 32 bits (XRGB8888) and 16 bits (RGB565), ours beside pixman and SDL2 doing the same
-// work on the same pixels; ours alone on the other formats. After the runs, one line per
+// work on the same pixels; ours alone on the other formats. Besides a synthetic sprite, the
+// game's own sprite sheets, blitted and stretched at their own size as the board draws them. After the runs, one line per
 // comparison and one per case of ours:
 //   ratio: <case>_vs_<library> <our rate / theirs>
 //   maxdiff: <case>_vs_<library> <largest difference of one colour channel after one draw, with
@@ -14,6 +15,7 @@
 #include "framework/app/NubraAppBase.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/ImageLib.h"
 #include "platform/Presenter.h"
 
 #include <SDL.h>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,7 +47,7 @@ const Color kTint(200, 160, 120, 255);
 const Color kShade(0, 0, 0, 128); // a dimmed dialog background
 const Color kGlow(40, 30, 20, 255);
 
-enum class Op { Copy, Keyed, Run, Coloured, Additive, Fill, AdditiveFill };
+enum class Op { Copy, Keyed, Run, SameSizeStretch, Coloured, Additive, Fill, AdditiveFill };
 
 // Sprites made of runs: about 40% transparent, 45% opaque and 15% edge pixels of partial alpha
 // in runs of 1 to 4, over a colour gradient with noise.
@@ -63,6 +66,32 @@ Pixels TypicalSprite()
                 pixels.push_back(alpha << 24 | (uint32_t(x) ^ noise) << 16 | uint32_t(y) << 8 | (0x80 + noise));
             }
         }
+    }
+    return pixels;
+}
+
+// The game's own sprite sheets (its people and the cafe's furniture, not the opaque floors), cut
+// to 256 pixels wide and stacked until the sprite is full, in file order.
+Pixels ShippedSheets()
+{
+    Pixels pixels(size_t(kSprite) * kSprite, 0);
+    std::vector<std::filesystem::path> sheets;
+    for (const char* folder : {"people", "scene"})
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(NUBRA_GAME_DIR) / "gfx" / folder))
+            if (entry.path().extension() == ".png" && !entry.path().stem().string().starts_with("floor"))
+                sheets.push_back(entry.path());
+    std::sort(sheets.begin(), sheets.end());
+    int row = 0;
+    for (const auto& sheet : sheets) {
+        const ImageLib::ImagePtr picture = ImageLib::GetPNGImage(sheet.string());
+        if (!picture)
+            continue;
+        for (int y = 0; y < picture->GetHeight() && row < kSprite; ++y, ++row)
+            std::copy_n(picture->Row(y), std::min(picture->GetWidth(), kSprite), pixels.begin() + ptrdiff_t(row) * kSprite);
+    }
+    if (row < kSprite) {
+        std::fprintf(stderr, "the shipped sheets in %s fill %d rows of %d\n", NUBRA_GAME_DIR, row, kSprite);
+        std::exit(1);
     }
     return pixels;
 }
@@ -144,6 +173,9 @@ public:
         case Op::Copy:
         case Op::Keyed:
         case Op::Run: screen_->Blt(sprite_.get(), place.x, place.y, all, kWhite, DRAWMODE_NORMAL); break;
+        case Op::SameSizeStretch:
+            screen_->StretchBlt(sprite_.get(), place, all, screen, kWhite, DRAWMODE_NORMAL, true);
+            break;
         case Op::Coloured: screen_->Blt(sprite_.get(), place.x, place.y, all, kTint, DRAWMODE_NORMAL); break;
         case Op::Additive: screen_->Blt(sprite_.get(), place.x, place.y, all, kWhite, DRAWMODE_ADDITIVE); break;
         case Op::Fill: screen_->FillRect(screen, kShade, DRAWMODE_NORMAL); break;
@@ -385,6 +417,8 @@ uint64_t Checksum(const Case& c)
 // The checksums of the unit-tested blitters; a change of pixels shows against them.
 const std::map<std::string, uint64_t> kGolden = {
     {"run_typical_x888", 0x3ee9dd5ec8fc8e21ull},
+    {"run_shipped_x888", 0x1ad12e0b0dd2cbfaull},
+    {"stretch_same_size_shipped_x888", 0x1ad12e0b0dd2cbfaull},
     {"copy_opaque_x888", 0x1d37db68b168bd59ull},
     {"copy_keyed_x888", 0x9411c9e9a6002ec8ull},
     {"coloured_typical_x888", 0x942bc627bae69417ull},
@@ -392,6 +426,8 @@ const std::map<std::string, uint64_t> kGolden = {
     {"fill_translucent_x888", 0xfe450ff1c1a22325ull},
     {"fill_additive_x888", 0x757af519a1e22325ull},
     {"run_typical_565", 0x4ce47f68a73a5729ull},
+    {"run_shipped_565", 0x04dc083a72fc5ba1ull},
+    {"stretch_same_size_shipped_565", 0xc5e22d95d7df2104ull},
     {"copy_opaque_565", 0x3acf36eb57072ab8ull},
     {"copy_keyed_565", 0x869ae0c9884d5940ull},
     {"coloured_typical_565", 0xf22af113d5e15271ull},
@@ -407,7 +443,8 @@ const std::map<std::string, uint64_t> kGolden = {
 
 int main(int argc, char** argv)
 {
-    static const Pixels typical = TypicalSprite(), opaque = Binary(typical, false), keyed = Binary(typical, true);
+    static const Pixels typical = TypicalSprite(), opaque = Binary(typical, false), keyed = Binary(typical, true),
+                        shipped = ShippedSheets();
     struct Format {
         const char* name;
         plat::PixelFormat format;
@@ -421,6 +458,8 @@ int main(int argc, char** argv)
         cases.push_back({"run_typical" + at, Op::Run, f.format, &typical});
         if (f.format != plat::PixelFormat::XRGB8888() && f.format != plat::PixelFormat::RGB565())
             continue;
+        cases.push_back({"run_shipped" + at, Op::Run, f.format, &shipped});
+        cases.push_back({"stretch_same_size_shipped" + at, Op::SameSizeStretch, f.format, &shipped});
         cases.push_back({"copy_opaque" + at, Op::Copy, f.format, &opaque});
         cases.push_back({"copy_keyed" + at, Op::Keyed, f.format, &keyed});
         cases.push_back({"coloured_typical" + at, Op::Coloured, f.format, &typical});

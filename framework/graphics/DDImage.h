@@ -122,6 +122,9 @@ private:
     // StretchBlt's smooth road onto the surface, and the nearest-pixel stretch into it.
     void SmoothStretchThroughMemory(Image* image, const StretchArea& area, const Color& color, int drawMode);
     void DrawStretched(Image* image, const StretchArea& area, const Color& color, int drawMode, bool mirrored);
+    // The nearest-pixel stretch of a normal draw at scale 1, along the source's alpha runs.
+    void DrawOneToOne(MemoryImage& source, const uint32_t* native, const StretchArea& area, const Color& color,
+                      bool mirrored);
     // The other roads of NormalBlt.
     void OptionFlagBlt(MemoryImage& source, int x, int y, const Rect& srcRect);
     void CopyNativeWords(MemoryImage& source, int x, int y, const Rect& srcRect);

@@ -154,16 +154,17 @@ template <bool Mirror, typename Op, typename Words>
 void RunRow(const Op& op, DestRow<Mirror, typename Op::Pixel> out, const Words& words, size_t first,
             const uint8_t* runs, int width)
 {
+    if constexpr (!Mirror && std::is_same_v<Op, WhiteRun<Bits32>> && std::is_same_v<Words, BitsTexels>) {
+        // WhiteRun's blend, which gives an opaque pixel's word, runs by whole rows.
+        SurfaceRows::OverAlongRuns(&out[0], words.bits + first, runs, width);
+        return;
+    }
     for (int col = 0; col < width;) {
         const int run = std::min<int>(runs[col], width - col);
         const uint32_t runClass = words[first + size_t(col)] >> 24;
         if (runClass == 255 && op.Solid()) {
-            if constexpr (!Mirror && std::is_same_v<Op, WhiteRun<Bits32>> && std::is_same_v<Words, BitsTexels>) {
-                std::memcpy(&out[col], words.bits + first + size_t(col), size_t(run) * 4);
-            } else {
-                for (int k = col; k < col + run; ++k)
-                    out[k] = op.Opaque(words[first + size_t(k)]);
-            }
+            for (int k = col; k < col + run; ++k)
+                out[k] = op.Opaque(words[first + size_t(k)]);
         } else if (runClass != 0) {
             for (int k = col; k < col + run; ++k)
                 out[k] = op.Blend(words[first + size_t(k)], out[k]);

@@ -3,10 +3,13 @@
 // blends the source's display-format words straight into the locked surface.
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/SurfaceAccess.h"
+#include "framework/graphics/SurfaceRows.h"
 #include "framework/graphics/Texels.h"
 #include "framework/graphics/TransformedBlits.h"
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace Nubra {
@@ -156,6 +159,51 @@ void DrawStretchedRows(const LockedSurface& target, const Rect& dest, const Texe
     }
 }
 
+// True when the stretch reads its source one to one: same size, from whole pixels inside it.
+bool ReadsOneToOne(const StretchArea& area, int sourceWidth, int sourceHeight)
+{
+    const DRect& box = area.box;
+    return box.width == area.dest.width && box.height == area.dest.height && box.x == std::floor(box.x) &&
+           box.y == std::floor(box.y) && box.x >= 0 && box.y >= 0 && box.x + box.width <= sourceWidth &&
+           box.y + box.height <= sourceHeight;
+}
+
+template <typename Blend> constexpr bool kNormalBlend = false;
+template <typename Scale> constexpr bool kNormalBlend<NormalWhite<Scale>> = true;
+template <> constexpr bool kNormalBlend<NormalTinted> = true;
+
+// The one-to-one stretch walks the source's alpha runs, as the blitters do: a normal blend
+// leaves the destination as it is under a transparent pixel, so transparent runs are skipped.
+// Every other pixel is blended as DrawStretchedRows does; white on bytes rows go through
+// SurfaceRows, whose blend is NormalWhite's.
+template <typename Pixel, typename Texels, typename Blend>
+void DrawOneToOneRows(const LockedSurface& target, const Rect& dest, const Texels& texels, size_t stride,
+                      const Point& from, const uint8_t* runs, bool mirrored, const Blend& blend)
+{
+    constexpr bool kBytesRows = sizeof(Pixel) == 4 && std::is_same_v<Texels, BitsTexels> &&
+                                std::is_same_v<Blend, NormalWhite<PairScale>>;
+    const ptrdiff_t first = mirrored ? dest.width - 1 : 0, step = mirrored ? -1 : 1;
+    for (int j = 0; j < dest.height; ++j) {
+        Pixel* out = target.Row<Pixel>(dest.y + j) + dest.x;
+        const size_t row = size_t(from.y + j) * stride + size_t(from.x);
+        if constexpr (kBytesRows) {
+            if (!mirrored) {
+                SurfaceRows::OverAlongRuns(out, texels.bits + row, runs + row, dest.width);
+                continue;
+            }
+        }
+        for (int i = 0; i < dest.width;) {
+            const int run = std::min<int>(runs[row + size_t(i)], dest.width - i);
+            if (texels[row + size_t(i)] >> 24 != 0)
+                for (int k = i; k < i + run; ++k) {
+                    Pixel& d = out[first + k * step];
+                    d = Pixel(blend(texels[row + size_t(k)], d));
+                }
+            i += run;
+        }
+    }
+}
+
 // Marks the source drawn and commits the target's bits; true when the card took the stretch.
 bool StretchedOnCard(DDImage& target, Image* image, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,
                      const Color& color, int drawMode, bool fastStretch, bool mirror)
@@ -227,6 +275,10 @@ void DDImage::DrawStretched(Image* image, const StretchArea& area, const Color& 
     source->CommitBits();
     const uint32_t* native = source->GetNativeAlphaData(display);
     const Rect& dest = area.dest;
+    if (drawMode == DRAWMODE_NORMAL && ReadsOneToOne(area, source->width, source->height)) {
+        DrawOneToOne(*source, native, area, color, mirrored);
+        return;
+    }
     const std::vector<int> columns = NearestIndices(area.box.x, area.box.width, dest.width, source->width);
     const std::vector<int> rows = NearestIndices(area.box.y, area.box.height, dest.height, source->height);
     {
@@ -247,6 +299,33 @@ void DDImage::DrawStretched(Image* image, const StretchArea& area, const Color& 
         }
     }
     DeleteExtraBuffers(); // the surface now holds the only picture
+}
+
+void DDImage::DrawOneToOne(MemoryImage& source, const uint32_t* native, const StretchArea& area, const Color& color,
+                           bool mirrored)
+{
+    const uint8_t* runs = source.GetRLAlphaData();
+    {
+        LockedSurface target(*this);
+        if (!target.Locked())
+            return;
+        if (native && runs && target.Usable()) {
+            const Channels channels(surfaceDesc.format, *display);
+            const Point from(int(area.box.x), int(area.box.y));
+            WithNativeTexels(source, native, [&](const auto& texels) {
+                WithStretchBlend(channels, surfaceDesc.format, ClampedColor(color), DRAWMODE_NORMAL, [&](const auto& blend) {
+                    if constexpr (kNormalBlend<std::decay_t<decltype(blend)>>) {
+                        const size_t stride = size_t(source.width);
+                        if (target.Is16())
+                            DrawOneToOneRows<uint16_t>(target, area.dest, texels, stride, from, runs, mirrored, blend);
+                        else
+                            DrawOneToOneRows<uint32_t>(target, area.dest, texels, stride, from, runs, mirrored, blend);
+                    }
+                });
+            });
+        }
+    }
+    DeleteExtraBuffers();
 }
 
 void DDImage::StretchBltMirror(Image* image, const Rect& destRect, const Rect& srcRect, const Rect& clipRect,

@@ -107,6 +107,60 @@ void KeepAndAdd(uint32_t* dest, int count, uint32_t keep, uint32_t add)
     }
 }
 
+void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), alphaBytes = _mm_set1_epi32(int(0xFF000000));
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    // Two pixels of s in 16-bit lanes give the weights of the same two of d: 256 - the pixel's
+    // alpha in its colour lanes, 0 in its alpha lane, which leaves that byte of d out.
+    auto keep = [&](__m128i sourceLanes) {
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sourceLanes, 0xFF), 0xFF);
+        return _mm_and_si128(_mm_sub_epi16(full, alpha), colourLanes);
+    };
+    auto scale = [](__m128i lanes, __m128i weights) { return _mm_srli_epi16(_mm_mullo_epi16(lanes, weights), 8); };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = Load(src + i), alpha = _mm_and_si128(s, alphaBytes);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+        const int clearMask = _mm_movemask_epi8(clear);
+        if (clearMask == 0xFFFF)
+            continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBytes)) == 0xFFFF) {
+            Store(dest + i, s);
+            continue;
+        }
+        const __m128i d = Load(dest + i);
+        const __m128i scaled =
+            _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero), keep(_mm_unpacklo_epi8(s, zero))),
+                             scale(_mm_unpackhi_epi8(d, zero), keep(_mm_unpackhi_epi8(s, zero))));
+        const __m128i out = _mm_add_epi32(scaled, s);
+        Store(dest + i, clearMask ? _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out)) : out);
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint32_t s = src[i], d = dest[i], keep = 256 - (s >> 24);
+        if (keep != 256)
+            dest[i] = s + ((Byte(d, 0) * keep) >> 8 | ((Byte(d, 1) * keep) >> 8) << 8 | ((Byte(d, 2) * keep) >> 8) << 16);
+    }
+}
+
+void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count)
+{
+    // A long transparent run is skipped without reading it; the rest goes four pixels at a time.
+    constexpr int kSkipped = 32;
+    int from = 0;
+    for (int i = 0; i < count;) {
+        const int run = std::min<int>(runs[i], count - i);
+        if (src[i] >> 24 == 0 && run >= kSkipped) {
+            OverPremultiplied(dest + from, src + from, i - from);
+            from = i + run;
+        }
+        i += run;
+    }
+    OverPremultiplied(dest + from, src + from, count - from);
+}
+
 void AddFields16(uint16_t* dest, int count, const std::array<uint16_t, 3>& masks, uint16_t add)
 {
     int i = 0;

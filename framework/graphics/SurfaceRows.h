@@ -19,6 +19,12 @@ void KeepAndAdd(uint32_t* dest, int count, uint32_t keep, uint32_t add);
 // Each field of d (one per mask, each contiguous) plus that of `add`, held to the field's
 // largest value.
 void AddFields16(uint16_t* dest, int count, const std::array<uint16_t, 3>& masks, uint16_t add);
+// The premultiplied source word plus each colour byte of d times (256 - the source's alpha)
+// >> 8, summed as one word; d stays as it is where the source's alpha is 0.
+void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count);
+// The same along the source's alpha runs (runs[i]: how many pixels from i on share its class,
+// transparent, opaque or partial; at most 255), skipping long transparent runs unread.
+void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count);
 // The low 16 bits of each source word.
 void LowHalves(uint16_t* dest, const uint32_t* src, int count);
 

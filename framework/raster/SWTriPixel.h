@@ -172,6 +172,12 @@ public:
 
     void Spans(Span* spans, int count, const int32_t* dq) const
     {
+        if constexpr (!T) {
+            if (dq[kWordA] == 0 && dq[kWordR] == 0 && dq[kWordG] == 0 && dq[kWordB] == 0) {
+                FlatSpans(spans, count);
+                return;
+            }
+        }
 #if SWTRI_AVX2_SPANS
         if constexpr (T && kPixelSize == 4) {
             if (SWTri_VectorisedSpans()) {
@@ -184,6 +190,49 @@ public:
     }
 
 private:
+    // Spans of one colour: every pixel of a span gets what its first would. An opaque colour is
+    // written many pixels at a time, and in 32 bits so is a translucent one blended.
+    static void FlatSpans(Span* spans, int count)
+    {
+        for (Span* span = spans; span != spans + count; ++span) {
+            const uint32_t a = ClampChannel(span->q[kWordA]);
+            if (a <= 0x80000)
+                continue;
+#if SWTRI_AVX2_SPANS
+            if (SWTri_VectorisedSpans()) {
+                if constexpr (kPixelSize == 4) {
+                    FlatSpan32(*span, a);
+                    continue;
+                } else if (a > 0xF00000) {
+                    Untextured(span->pixel, span->q);
+                    avx2::FillFlat16(span->pixel, span->n, uint16_t(Load<F>(span->pixel)));
+                    continue;
+                }
+            }
+#endif
+            for (int32_t i = 0; i < span->n; ++i)
+                Untextured(span->pixel + i * kPixelSize, span->q);
+        }
+    }
+
+#if SWTRI_AVX2_SPANS
+    static void FlatSpan32(const Span& span, uint32_t a)
+    {
+        int* pixels = reinterpret_cast<int*>(span.pixel);
+        if (a > 0xF00000) {
+            Untextured(span.pixel, span.q);
+            avx2::FillFlat(pixels, span.n, Load<F>(span.pixel));
+            return;
+        }
+        const uint32_t as = a >> 16;
+        const uint32_t r = ClampChannel(span.q[kWordR]), g = ClampChannel(span.q[kWordG]), b = ClampChannel(span.q[kWordB]);
+        if constexpr (F == SWTri_Format::ARGB8888)
+            avx2::BlendFlat<F>(pixels, span.n, Word({(r * as) >> 24, ((g >> 8) * as) >> 16, ((b >> 16) * as) >> 8}), as);
+        else
+            avx2::BlendFlat<F>(pixels, span.n, Word(Scale({r >> 16, g >> 16, b >> 16}, as)), as);
+    }
+#endif
+
     // Gouraud colour; the constant colour was applied to the vertices before the frame.
     static void Untextured(uint8_t* p, const uint32_t* q)
     {

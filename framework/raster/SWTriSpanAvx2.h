@@ -5,6 +5,8 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define SWTRI_AVX2_SPANS 1
 #include <immintrin.h>
+
+#include <cstring>
 #else
 #define SWTRI_AVX2_SPANS 0
 #endif
@@ -145,6 +147,53 @@ SWTRI_AVX2_INLINE V8 Blend8888(V8 d, V8 s, V8 sa)
     return Select(_mm256_cmpeq_epi32(oa, _mm256_setzero_si256()), d, out);
 }
 
+// The pixels among eight from the n - done still to go in a span.
+SWTRI_AVX2_INLINE V8 LiveOf(int32_t left)
+{
+    return _mm256_cmpgt_epi32(Set(uint32_t(left)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// n 32-bit pixels set to one word.
+SWTRI_AVX2 inline void FillFlat(int* pixels, int32_t n, uint32_t word)
+{
+    const V8 value = Set(word);
+    for (; n >= 8; n -= 8, pixels += 8)
+        _mm256_storeu_si256(reinterpret_cast<V8*>(pixels), value);
+    if (n > 0)
+        _mm256_maskstore_epi32(pixels, LiveOf(n), value);
+}
+
+// n 16-bit pixels set to one value.
+SWTRI_AVX2 inline void FillFlat16(uint8_t* pixels, int32_t n, uint16_t value)
+{
+    const V8 values = _mm256_set1_epi16(short(value));
+    for (; n >= 16; n -= 16, pixels += 32)
+        _mm256_storeu_si256(reinterpret_cast<V8*>(pixels), values);
+    for (; n > 0; --n, pixels += 2)
+        std::memcpy(pixels, &value, 2);
+}
+
+// n pixels under one colour s (already scaled by sa), as Blend888 or Blend8888.
+template <SWTri_Format F>
+SWTRI_AVX2_INLINE V8 BlendWith(V8 d, V8 s, V8 sa)
+{
+    return F == SWTri_Format::RGB888 ? Blend888(d, s, sa) : Blend8888(d, s, sa);
+}
+
+template <SWTri_Format F>
+SWTRI_AVX2 void BlendFlat(int* pixels, int32_t n, uint32_t s, uint32_t sa)
+{
+    const V8 colour = Set(s), alpha = Set(sa);
+    for (; n >= 8; n -= 8, pixels += 8) {
+        const V8 d = _mm256_loadu_si256(reinterpret_cast<const V8*>(pixels));
+        _mm256_storeu_si256(reinterpret_cast<V8*>(pixels), BlendWith<F>(d, colour, alpha));
+    }
+    if (n > 0) {
+        const V8 live = LiveOf(n);
+        _mm256_maskstore_epi32(pixels, live, BlendWith<F>(_mm256_maskload_epi32(pixels, live), colour, alpha));
+    }
+}
+
 // A vertex channel (8.16) as a factor 0-255, held to 0..255.99 and taking the constant channel
 // in when there is one.
 template <bool C>
@@ -161,6 +210,7 @@ struct Chunk {
     int* pixels;
     bool full;
     V8 live;
+    const int* texels; // the chunk's nearest texels side by side in the texture, or null
     V8 words[kWordCount - First];
 
     SWTRI_AVX2_INLINE V8 operator[](int word) const { return words[word - First]; }
@@ -169,7 +219,33 @@ struct Chunk {
 template <int First, bool B>
 SWTRI_AVX2_INLINE Sample SampleOf(const Chunk<First>& c, const SWTri_TextureInfo& tex)
 {
+    if constexpr (!B) {
+        if (c.texels) {
+            const V8 t = c.full ? _mm256_loadu_si256(reinterpret_cast<const V8*>(c.texels))
+                                : _mm256_maskload_epi32(c.texels, c.live);
+            return {And(t, Set(0xFFFFFF)), Shr<24>(t)};
+        }
+    }
     return B ? Filtered(tex, c[kWordU], c[kWordV], c.live) : Nearest(tex, c[kWordU], c[kWordV], c.live);
+}
+
+// The nearest texels of a span when they lie side by side in one row of the texture, as they
+// do where a picture is drawn at its own size: u steps one texel a pixel, v stays in its row
+// and every texel is inside the texture. Then they are loaded as they lie rather than gathered;
+// the fetch reads the same ones. Null otherwise. (u and v are linear along the span, so a
+// whole-texel count of n - 1 between its ends means one texel a pixel.)
+inline const int* SideBySide(const Span& span, const int32_t* dq, const SWTri_TextureInfo& tex)
+{
+    const int64_t steps = int64_t(span.n) - 1;
+    const int64_t u0 = span.q[kWordU], v0 = span.q[kWordV];
+    const int64_t u1 = u0 + steps * dq[kWordU], v1 = v0 + steps * dq[kWordV];
+    constexpr int64_t kWords = int64_t(1) << 32;
+    if (u1 < 0 || u1 >= kWords || v1 < 0 || v1 >= kWords || (u1 >> 16) - (u0 >> 16) != steps || v1 >> 16 != v0 >> 16)
+        return nullptr;
+    const int64_t first = (v0 >> 16) * tex.width + (u0 >> 16);
+    if (first + steps >= tex.size)
+        return nullptr;
+    return reinterpret_cast<const int*>(tex.bits + first);
 }
 
 // The pixel work of a textured filler into a 32-bit destination, given the chunk's texels.
@@ -242,9 +318,10 @@ SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const S
     for (const Span* span = spans; span != spans + count; ++span) {
         Chunk<First> c;
         c.pixels = reinterpret_cast<int*>(span->pixel);
+        c.texels = B ? nullptr : SideBySide(*span, dq, tex);
         for (int w = 0; w < Words; ++w)
             c.words[w] = Add(Set(span->q[First + w]), laneOffset[w]);
-        for (int32_t n = span->n; n > 0; n -= 8, c.pixels += 8) {
+        for (int32_t n = span->n; n > 0; n -= 8, c.pixels += 8, c.texels += c.texels ? 8 : 0) {
             c.full = n >= 8;
             c.live = c.full ? Set(~0u) : _mm256_cmpgt_epi32(Set(uint32_t(n)), lane);
             chunks[pending] = c;

@@ -3,7 +3,9 @@
 
 #include "framework/graphics/Graphics.h"
 
+#include <array>
 #include <bit>
+#include <random>
 #include <numbers>
 
 using namespace NubraTest;
@@ -357,6 +359,68 @@ TEST_F(TransformedBlitTest, NearestStretchBlends)
         Screen().StretchBlt(source.get(), Rect(0, 0, 2, 1), Rect(0, 0, 1, 1), kWholeScreen, c.color, c.mode, true);
         EXPECT_EQ(Row(0, 0, 3), (std::vector<uint32_t>{c.after, c.after, c.before})) << c.name;
     }
+}
+
+// Rows of transparent, opaque and partly transparent runs, short and long, with alpha 1 and 254,
+// in few enough colours to be palettised.
+std::vector<uint32_t> RunsSprite(int width, int height)
+{
+    std::mt19937 random(11);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width;) {
+            const uint32_t kind = random() % 3, length = kind == 2 ? 1 + random() % 5 : 1 + random() % 12;
+            for (uint32_t k = 0; k < length && x < width; ++k, ++x) {
+                const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : std::array{1u, 128u, 254u}[random() % 3];
+                pixels.push_back(alpha << 24 | (0x1F3A57u * (random() % 9) & 0xFFFFFF));
+            }
+        }
+    return pixels;
+}
+
+// At scale 1 a stretch reads its source along the alpha runs; what it draws must be what the
+// general nearest stretch draws from the same picture at twice the size.
+TEST_F(TransformedBlitTest, AStretchAtScaleOneDrawsWhatTheGeneralStretchDraws)
+{
+    constexpr int kW = 37, kH = 9;
+    const std::vector<uint32_t> pixels = RunsSprite(kW, kH);
+    std::vector<uint32_t> doubled;
+    for (int y = 0; y < 2 * kH; ++y)
+        for (int x = 0; x < 2 * kW; ++x)
+            doubled.push_back(pixels[size_t(y / 2 * kW + x / 2)]);
+    const Color colours[] = {Color::White, Color(200, 160, 120, 255), Color(90, 90, 90, 180)};
+    const Rect clips[] = {kWholeScreen, Rect(5, 3, 20, 6)};
+    auto surfaceBytes = [&] {
+        std::vector<uint32_t> words;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 48; ++x)
+                words.push_back(At(x, y));
+        return words;
+    };
+    for (const plat::PixelFormat& format : kFormats)
+        for (const Color& colour : colours)
+            for (const Rect& clip : clips)
+                for (const bool mirrored : {false, true})
+                    for (const bool palettised : {false, true}) {
+                        Start(format);
+                        auto draw = [&](const std::vector<uint32_t>& picture, int width) {
+                            std::mt19937 random(3);
+                            for (int y = 0; y < 16; ++y)
+                                for (int x = 0; x < 48; ++x)
+                                    display->drawSurface->Fill({x, y, 1, 1}, uint32_t(random()));
+                            auto source = Source(picture, width, palettised);
+                            const Rect dest(2, 1, kW, kH), from(0, 0, width, int(picture.size()) / width);
+                            if (mirrored)
+                                Screen().StretchBltMirror(source.get(), dest, from, clip, colour, 0, true);
+                            else
+                                Screen().StretchBlt(source.get(), dest, from, clip, colour, 0, true);
+                            return surfaceBytes();
+                        };
+                        const std::vector<uint32_t> once = draw(pixels, kW);
+                        EXPECT_EQ(once, draw(doubled, 2 * kW))
+                            << Name(format) << " colour " << std::hex << colour.ToInt() << " clip " << clip.width
+                            << " mirrored " << mirrored << " palettised " << palettised;
+                    }
 }
 
 TEST_F(TransformedBlitTest, TheFastStretchOfAnOpaqueSurfaceKeepsTheLockCount)

@@ -56,15 +56,34 @@ SWTri_FixedVertex RandomVertex(Random& rnd, int32_t x0, int32_t y0, int32_t size
     return v;
 }
 
-// Large, small and sliver triangles, all inside the canvas.
+// Large, small and sliver triangles, small ones textured at the texture's own size (a texel a
+// pixel, so the spans read texels side by side) and large ones of one colour, all inside the
+// canvas.
 void RandomTriangle(Random& rnd, SWTri_FixedVertex* tri)
 {
     const int32_t full = kCanvas << 16;
-    const int kind = rnd.Range(0, 3);
+    const int kind = rnd.Range(0, 5);
     const int32_t size = kind == 0 ? full : rnd.Range(1 << 16, 6 << 16);
     const int32_t x0 = rnd.Range(0, full - size), y0 = rnd.Range(0, full - size);
     for (int i = 0; i < 3; ++i)
         tri[i] = RandomVertex(rnd, x0, y0, size);
+    if (kind == 5) {
+        for (int i = 0; i < 3; ++i) {
+            tri[i].x = Position(rnd, 0, full);
+            tri[i].y = Position(rnd, 0, full);
+            tri[i].a = tri[0].a;
+            tri[i].r = tri[0].r;
+            tri[i].g = tri[0].g;
+            tri[i].b = tri[0].b;
+        }
+    }
+    if (kind == 4) {
+        const int32_t du = rnd.Range(-1 << 16, 2 << 16) - x0, dv = rnd.Range(-1 << 16, 1 << 16) - y0;
+        for (int i = 0; i < 3; ++i) {
+            tri[i].u = tri[i].x + du;
+            tri[i].v = tri[i].y + dv;
+        }
+    }
     if (kind == 3) { // a sliver: two vertices a few units apart in y
         tri[1].y = std::clamp(tri[0].y + rnd.Range(-3, 3), 0, full);
         if (rnd.OneIn(2))
