@@ -25,7 +25,8 @@ foreach(fault
     "award 1 shows 'smile' on the debriefing but 'star' on the career map"
     "awards 0 and 1 share the picture 'smile'"
     "'table01' shows the sign 'station_cake', but its worker 'worker01' makes 'coffee'"
-    "l002.xml: a VIP comes, but the day's introduction does not say so")
+    "l002.xml: a VIP comes, but the day's introduction does not say so"
+    "'banner' uses the effect 'item_fade', whose 'WindowFadeOut' acts only on a game object's parts")
   if(NOT report MATCHES "${fault}")
     message(FATAL_ERROR "datacheck did not report: ${fault}\n${report}")
   endif()
