@@ -108,6 +108,15 @@ constexpr Entry kCallbacks[] = {
     {"DlgSetRandomRotation", DlgSetRandomRotation, nullptr},
 };
 
+constexpr std::string_view kPartsOnly[] = {
+    "EffectScaleZero",          "EffectScaleUpRecoil",        "EffectScaleDownToOne",      "EffectScaleDown",
+    "EffectFadeIn",             "EffectFadeOut",              "EffectFadeOne",             "EffectBlinkHPOff",
+    "EffectFadeZero",           "EffectSlideUpAccel",         "EffectShake",               "EffectSetCheckmarkScalepoint",
+    "EffectSetCashBonusColor",  "EffectSetCashPenaltyColor",  "EffectSetCashPenaltyOffset", "EffectSetChainColor",
+    "WindowFadeOut",            "WindowReset",                "EffectBlinkHP",             "EffectScalePulse",
+    "UpgradeEffectBlink",       "EffectSlideFromBottomDecel", "EffectJumpUp",
+};
+
 const Entry* Find(std::string_view name)
 {
     const auto found = std::find_if(std::begin(kCallbacks), std::end(kCallbacks), [name](const Entry& e) { return e.name == name; });
@@ -135,4 +144,9 @@ TCMessageCallback FindMessageCallback(std::string_view name)
     if (entry && !entry->message)
         WarnWrongRole(name, "call message");
     return entry ? entry->message : nullptr;
+}
+
+bool ActsOnPartsOnly(std::string_view name)
+{
+    return std::find(std::begin(kPartsOnly), std::end(kPartsOnly), name) != std::end(kPartsOnly);
 }

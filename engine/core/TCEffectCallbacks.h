@@ -22,3 +22,7 @@ using TCMessageCallback = int (*)(TCEffect*);
 // other kind of caller is refused with a warning, since it would be handed the wrong object.
 TCControlCallback FindControlCallback(std::string_view name);
 TCMessageCallback FindMessageCallback(std::string_view name);
+
+// True for a function that acts only on the parts a game object binds to its effect: on a screen
+// element it changes nothing, so a widget's effect that relies on it never shows or hides as meant.
+bool ActsOnPartsOnly(std::string_view name);

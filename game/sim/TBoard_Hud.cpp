@@ -101,6 +101,7 @@ void TBoard_Hud::BindElements()
     upgrade_ = group({"upgrade_btn", "upgrade_back"});
     goalSplash_ = Find("goal_splash");
     expertSplash_ = Find("expert_splash");
+    survivalEndSplash_ = Find("surv_end_splash");
     careerPart_ = Find("left_part");
     survivalPart_ = Find("left_survival_part");
     careerClock_ = FindBelow(careerPart_, "clock");
@@ -201,6 +202,8 @@ void TBoard_Hud::ShowExpertSplash()
     Replay(expertSplash_);
     PlaySound("expert");
 }
+
+void TBoard_Hud::ShowSurvivalEnd() { Replay(survivalEndSplash_); }
 
 void TBoard_Hud::SetLives(int lives)
 {

@@ -29,6 +29,7 @@ public:
     void EndLevelDisplay() override;
     void ShowGoalSplash() override;
     void ShowExpertSplash() override;
+    void ShowSurvivalEnd() override;
     void SetLives(int lives) override;
     void ShowUpgradeButton(bool show) override;
     void ShowGlobalClean() override;
@@ -72,6 +73,7 @@ private:
     std::array<TCCandyWidget*, 4> lifeElements_{};
     TCCandyWidget* goalSplash_ = nullptr;
     TCCandyWidget* expertSplash_ = nullptr;
+    TCCandyWidget* survivalEndSplash_ = nullptr;
     TCCandyWidget* careerPart_ = nullptr;
     TCCandyWidget* survivalPart_ = nullptr;
     TCCandyWidget* careerClock_ = nullptr;

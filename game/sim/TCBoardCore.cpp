@@ -88,6 +88,9 @@ void TCBoardCore::Resume()
 
 int TCBoardCore::AddMoney(int amount)
 {
+    // The takings close with the level: its result, decided then, holds the money it was made of.
+    if (levelOver_)
+        return money_;
     if (!(survival_ && amount < 0))
         money_ = static_cast<int>(std::clamp<int64_t>(int64_t(money_) + amount, 0, INT_MAX));
     // One change of money completes at most one day.

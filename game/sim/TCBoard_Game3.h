@@ -76,6 +76,8 @@ public:
     // the level nor keeps the upgrade chosen. Cleared as each level starts.
     void AbandonLevel() { abandoned_ = true; }
     bool IsLevelAbandoned() const { return abandoned_; }
+    // Decided once, as the level's end is seen: the result dialog, the upgrade offer and the code
+    // the career receives all follow that one decision. Before the end, the code money makes now.
     int GetResultCode() const;
     void LoseLife() override;
     void SetVipLost() override { vipLost_ = true; }
@@ -176,8 +178,9 @@ private:
     // The level goals' task counts on the display.
     void RefreshAchievements();
     int CoinBonus(int strength) const;
+    int ResultCodeNow() const;
     // The career level ends won: its goal reached and no VIP lost.
-    bool IsCareerWon() const { return !vipLost_ && GetMoney() >= goal_; }
+    bool IsCareerWon() const { return GetResultCode() == kResultExpert || GetResultCode() == kResultGoal; }
 
     std::vector<TCUpgrade> functional_;
     std::vector<TCUpgrade> visual_;
@@ -201,6 +204,7 @@ private:
     bool abandoned_ = false;
     bool finished_ = false;
     int lives_ = 0;
+    int resultCode_ = kResultGoalMissed;
     TCTimeout freeze_;
     TCRushBonus rush_;
 };

@@ -149,13 +149,16 @@ bool TCBoard_Game3::IsLevelOver()
 
 void TCBoard_Game3::OnLevelEnd()
 {
+    resultCode_ = ResultCodeNow();
     TCLevelScreens::Result result = TCLevelScreens::Result::Success;
     if (IsSurvival()) {
         result = TCLevelScreens::Result::Survival;
+        if (hud_)
+            hud_->ShowSurvivalEnd();
     } else if (!IsCareerWon()) {
         result = TCLevelScreens::Result::Failure;
-        GetHost().SetTextVarText("fail_cause",
-                                 GetHost().GetText(vipLost_ ? "mn00_debrief_fail_vip" : "mn00_debrief_fail_goal"));
+        GetHost().SetTextVarText("fail_cause", GetHost().GetText(resultCode_ == kResultVipLost ? "mn00_debrief_fail_vip"
+                                                                                               : "mn00_debrief_fail_goal"));
     }
     if (screens_)
         screens_->ShowResult(result);
@@ -180,7 +183,9 @@ void TCBoard_Game3::CloseUpgradeShop()
         FinishLevel();
 }
 
-int TCBoard_Game3::GetResultCode() const
+int TCBoard_Game3::GetResultCode() const { return IsLevelOverShown() ? resultCode_ : ResultCodeNow(); }
+
+int TCBoard_Game3::ResultCodeNow() const
 {
     if (vipLost_)
         return kResultVipLost;

@@ -155,6 +155,7 @@ std::string TCClient::GetPlaceName() const { return GetClientPlace(name_); }
 void TCClient::BeginVisit(const TCEvent& event, float patience, const TCClientParams& type)
 {
     type_ = type;
+    type_->patienceSpeed *= event.hurry;
     patience_ = std::clamp(type.overridden ? type.startPatience : patience, 0.0f, 100.0f);
     vip_ = event.vip;
     visit_ = std::make_shared<Visit>(Visit{{event.orders.begin(), event.orders.end()}, 0});

@@ -11,6 +11,7 @@ namespace {
 struct Kept {
     float patienceSpeed = 0.0f;
     int moneyGreen = 0, moneyYellow = 0, moneyRed = 0, loss = 0;
+    float startPatience = 100.0f;
 };
 
 struct ClientType {
@@ -53,7 +54,8 @@ void Override(ClientType& type, pugi::xml_node node)
     TCClientParams& params = type.params;
     // A second override in one level must not take the first one's values as the originals.
     if (!params.overridden)
-        type.kept = {params.patienceSpeed, params.moneyGreen, params.moneyYellow, params.moneyRed, params.loss};
+        type.kept = {params.patienceSpeed, params.moneyGreen, params.moneyYellow, params.moneyRed, params.loss,
+                     params.startPatience};
     params.overridden = true;
     XmlGetFloat(node, "client_patience_speed", params.patienceSpeed);
     XmlGetInt(node, "client_money01_g", params.moneyGreen);
@@ -128,6 +130,7 @@ void RestoreClientTypes()
         params.moneyYellow = type.kept.moneyYellow;
         params.moneyRed = type.kept.moneyRed;
         params.loss = type.kept.loss;
+        params.startPatience = type.kept.startPatience;
         // A later level without overrides lets its clients arrive with the event's patience.
         params.overridden = false;
     }

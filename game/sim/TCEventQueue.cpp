@@ -1,6 +1,7 @@
 #include "game/sim/TCEventQueue.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameClock.h"
 #include "engine/core/Log.h"
@@ -255,7 +256,8 @@ std::unique_ptr<TCEvent> TCEventQueue::Generate(int queue)
     auto event = std::make_unique<TCEvent>();
     event->type = type->type;
     event->persons = type->persons;
-    event->time = time_.Seconds() + Draw(type->timeMin, type->timeMax);
+    event->time = time_.Seconds() + Draw(type->timeMin, type->timeMax) * std::pow(kExtraDayPace, float(extraDays_));
+    event->hurry = 1.0f + kExtraDayHurry * float(extraDays_);
     DrawOrders(*type, *event);
     return event;
 }
@@ -304,11 +306,13 @@ void TCEventQueue::NextThreshold()
     }
     const int grow = step > 0 ? step : stages_.back().points;
     current_ += std::max(grow, 1);
+    ++extraDays_;
 }
 
 void TCEventQueue::RestartStages()
 {
     stage_ = 0;
+    extraDays_ = 0;
     previous_ = 0;
     current_ = stages_.empty() ? 0 : stages_.front().points;
 }

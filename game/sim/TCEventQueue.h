@@ -18,6 +18,8 @@ struct TCEvent {
     std::array<std::string, 4> persons;
     std::list<std::string> orders;
     bool vip = false;
+    // How many times as fast as its type the guest loses patience.
+    float hurry = 1.0f;
 };
 
 // The client arrivals of one level. In the career a fixed timetable from the level file; in
@@ -63,6 +65,11 @@ public:
     bool HasThreshold() const;
     int GetThreshold() const { return current_; }
     void NextThreshold();
+    // Survival: the days begun after the last stage. Each of them repeats the last stage's guests,
+    // sooner and in more of a hurry, so that however well the cafe is run, a run comes to its end.
+    int GetExtraDays() const { return extraDays_; }
+    static constexpr float kExtraDayPace = 0.9f;
+    static constexpr float kExtraDayHurry = 0.15f;
 
     // Career, before the level starts: every event the predicate names leaves its queue.
     void DropEvents(const std::function<bool(const TCEvent&)>& drop);
@@ -124,4 +131,5 @@ private:
     size_t stage_ = 0;
     int previous_ = 0;
     int current_ = 0;
+    int extraDays_ = 0;
 };

@@ -21,6 +21,8 @@ public:
     // In the career the goal display then gives way to the expert display.
     virtual void ShowGoalSplash() = 0;
     virtual void ShowExpertSplash() = 0;
+    // Survival's last life is gone: the cafe closes over the board until the display leaves.
+    virtual void ShowSurvivalEnd() = 0;
     virtual void SetLives(int lives) = 0;
     virtual void ShowUpgradeButton(bool show) = 0;
     virtual void ShowGlobalClean() = 0;

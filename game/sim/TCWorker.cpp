@@ -115,6 +115,8 @@ void OverrideWorkers(pugi::xml_node level)
             record->keptWorkTime = record->workTime;
             record->keptTidinessUp = record->tidinessUp;
             record->keptTidinessDown = record->tidinessDown;
+            record->keptHasStartTidiness = record->hasStartTidiness;
+            record->keptStartTidiness = record->startTidiness;
             record->overridden = true;
         }
         XmlGetFloat(node, "work_time", record->workTime);
@@ -135,6 +137,9 @@ void RestoreWorkerOverrides()
         record.workTime = record.keptWorkTime;
         record.tidinessUp = record.keptTidinessUp;
         record.tidinessDown = record.keptTidinessDown;
+        // The next day's workers start as tidy as the configuration has them.
+        record.hasStartTidiness = record.keptHasStartTidiness;
+        record.startTidiness = record.keptStartTidiness;
         record.overridden = false;
     }
 }

@@ -48,6 +48,8 @@ struct TCWorkerRecord {
     float keptWorkTime = 0.0f;
     float keptTidinessUp = 0.0f;
     float keptTidinessDown = 0.0f;
+    bool keptHasStartTidiness = false;
+    float keptStartTidiness = 100.0f;
 };
 
 // Reads the configuration's "workers" section, replacing any records read before.

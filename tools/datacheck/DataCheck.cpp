@@ -22,6 +22,7 @@
 #include "engine/core/EffectFile.h"
 #include "engine/core/TCFont.h"
 #include "engine/core/Log.h"
+#include "engine/core/TCEffectCallbacks.h"
 #include "engine/core/XmlHelpers.h"
 #include "engine/ui/AnmFile.h"
 #include "framework/data/PakFile.h"
@@ -100,6 +101,7 @@ private:
     // The top of the mini-game's strip along the bottom of the board, which covers the floor.
     int stripTop_ = kBoardHeight;
     std::set<std::string> textures_, fonts_, texts_, effects_, sounds_, streams_, comixes_;
+    std::map<std::string, std::set<std::string>> effectFunctions_; // effect.xml: the functions each runs
     std::map<std::string, std::string> textOf_; // loc.xml: id to text
     std::map<std::string, int> payable_; // career level file to what all its guests pay at most
     std::map<std::string, std::string> workers_; // name to product
@@ -251,6 +253,11 @@ void Checker::CheckUiElement(pugi::xml_node element)
         Error("ui.xml: '%s' shows the text id '%s', which loc.xml lacks", name.c_str(), element.attribute("label").value());
     if (element.attribute("effect") && !effects_.count(element.attribute("effect").value()))
         Error("ui.xml: '%s' uses the unknown effect '%s'", name.c_str(), element.attribute("effect").value());
+    const auto functions = effectFunctions_.find(element.attribute("effect").value());
+    for (const std::string& function : functions == effectFunctions_.end() ? std::set<std::string>() : functions->second)
+        if (ActsOnPartsOnly(function))
+            Error("ui.xml: '%s' uses the effect '%s', whose '%s' acts only on a game object's parts", name.c_str(),
+                  element.attribute("effect").value(), function.c_str());
     for (const char* sound : {"snd_hover", "snd_click"})
         if (element.attribute(sound) && !sounds_.count(element.attribute(sound).value()))
             Error("ui.xml: '%s' plays the undeclared sound '%s'", name.c_str(), element.attribute(sound).value());
@@ -1037,8 +1044,12 @@ int Checker::Run()
             textOf_[text.attribute("id").value()] = text.attribute("text").value();
         }
     if (const auto effects = Load("cfg\\effect.xml"))
-        for (pugi::xml_node effect : effects->child("effects").children("effect"))
+        for (pugi::xml_node effect : effects->child("effects").children("effect")) {
             effects_.insert(effect.attribute("name").value());
+            std::set<std::string>& functions = effectFunctions_[effect.attribute("name").value()];
+            for (const pugi::xpath_node& control : effect.select_nodes(".//control"))
+                functions.insert(control.node().attribute("function").value());
+        }
     ReadConfig();
     ReadUi();
     ReadComix();

@@ -61,6 +61,12 @@ if(one_hash STREQUAL two_hash)
   message(FATAL_ERROR "two seeds, one survival story:\n${seed_one}")
 endif()
 
+# Past the stages each day is busier than the last: even the bot's well-run cafe closes in the end.
+run_sim(long_run code --level e001 --seed 1 --seconds 7200)
+if(NOT long_run MATCHES "cafe: closed\n" OR NOT long_run MATCHES "outcome: won")
+  message(FATAL_ERROR "a long survival run did not end past its stages:\n${long_run}")
+endif()
+
 # The first day's lessons walk through to their end on the scripted clicks, the quick-serve
 # lesson's second try included, and the bot wins the day after them.
 run_sim(lessons code --level l001 --clicks ${CLICKS} --bot)

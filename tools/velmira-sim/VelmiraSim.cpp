@@ -83,7 +83,8 @@ void Usage(FILE* out)
                       "  --trace       a line a second on standard error: the boss's place, hands and jobs,\n"
                       "                and each guest's place, state and order\n"
                       "A career level is won with its goal met; a survival level once every day it describes\n"
-                      "is done. Exit code 0: every level won; 3: a level lost or stopped unfinished;\n"
+                      "is done; \"cafe: closed\" says its last life went before the time ran out.\n"
+                      "Exit code 0: every level won; 3: a level lost or stopped unfinished;\n"
                       "2: a bad argument or an unknown level; 1: a level that cannot be loaded.\n");
 }
 
@@ -295,6 +296,8 @@ struct Outcome {
     // The first day's lessons: "done", the rule they wait at, or empty when none ran.
     std::string tutorial;
     bool won = false;
+    // Survival: the last life went before the time ran out.
+    std::optional<bool> closed;
     uint64_t hash = 0;
     double gameSeconds = 0.0;
     double wallSeconds = 0.0;
@@ -310,7 +313,7 @@ std::optional<Outcome> Play(TCBoard_Game3& board, const std::string& level, uint
         std::fprintf(stderr, "velmira-sim: the level %s cannot be read\n", level.c_str());
         return std::nullopt;
     }
-    // The days a survival level describes; the days after them repeat its last.
+    // The days a survival level describes; the days after them repeat its last, ever busier.
     const auto stages = document->child("level").child("stages").children("stage");
     const int days = static_cast<int>(std::distance(stages.begin(), stages.end()));
     const auto started = std::chrono::steady_clock::now();
@@ -357,6 +360,7 @@ std::optional<Outcome> Play(TCBoard_Game3& board, const std::string& level, uint
     if (survival) {
         outcome.result = "survival-day-" + std::to_string(board.GetDay());
         outcome.won = board.GetDay() > days;
+        outcome.closed = board.IsFinished();
     } else if (!board.IsFinished()) {
         outcome.result = "unfinished";
     } else {
@@ -435,6 +439,8 @@ int main(int argc, char** argv)
                         "\ngame_seconds: %.2f\nwall_seconds: %.3f\n",
                         level.c_str(), outcome->money, outcome->result.c_str(), outcome->won ? "won" : "lost",
                         outcome->hash, outcome->gameSeconds, outcome->wallSeconds);
+            if (outcome->closed)
+                std::printf("cafe: %s\n", *outcome->closed ? "closed" : "open");
             if (!outcome->tutorial.empty())
                 std::printf("tutorial: %s\n", outcome->tutorial.c_str());
             std::fflush(stdout);

@@ -54,7 +54,7 @@ TEST(TCEngine3, TakesItsTitleFromTheShippedTexts)
         // The profile store's default rows are texts of the game's table.
         TheProfileStore().ResetHiScores();
         EXPECT_EQ(NameText(TheProfileStore().GetHiScoreTable(true)[0].name), L"Brannock");
-        EXPECT_EQ(TheProfileStore().GetHiScoreTable(true)[0].score, 30000);
+        EXPECT_EQ(TheProfileStore().GetHiScoreTable(true)[0].score, 3000);
     }
     TheProfileStore().ResetHiScores();
     EXPECT_EQ(NameText(TheProfileStore().GetHiScoreTable(true)[0].name), L"record_survival_name_01");

@@ -1,4 +1,6 @@
 #include "ShippedGame.h"
+#include "engine/core/XmlHelpers.h"
+#include "framework/util/StringUtils.h"
 #include "game/shell/TCBoard_EscapeMenu.h"
 #include "game/shell/TCBoard_Help.h"
 #include "game/shell/TCBoard_HiScores.h"
@@ -160,6 +162,47 @@ TEST_F(HelpAndHiScores, TheTablesShowEveryRowWithTheCurrentPlayersStandingOut)
     EXPECT_FALSE(hiScores.visible);
     EXPECT_FALSE(hiScores.GetInnerDialog()->visible);
     EXPECT_TRUE(book.GetMainPage()->visible);
+}
+
+} // namespace
+
+namespace {
+
+// The money of every career day's expert goal, as the shipped days ask for it.
+int SumOfExpertGoals()
+{
+    int sum = 0;
+    for (int level = 1; level <= 59; ++level) {
+        const XmlDocument day = OpenXmlFile(Nubra::StrFormat("cfg\\l%03d.xml", level).c_str());
+        int expert = 0;
+        EXPECT_TRUE(day && XmlGetInt(day->child("level").child("params"), "expert", expert)) << level;
+        sum += expert;
+    }
+    return sum;
+}
+
+// The default tables are within reach: a beginner's first takings enter at the bottom, a strong
+// player's beat every row.
+TEST_F(HelpAndHiScores, TheDefaultTablesTakeABeginnerAtTheBottomAndAStrongPlayerAtTheTop)
+{
+    Game game;
+    struct Case {
+        const char* who;
+        bool survival;
+        int score;
+        int minRank, maxRank;
+    } cases[] = {
+        {"a first career day at its goal", false, 60, 12, 13},
+        {"every career day at its expert goal", false, SumOfExpertGoals(), 0, 0},
+        {"a first survival day done", true, 100, 9, 13},
+        {"a long survival run of the first cafe", true, 3000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TheProfileStore().ResetHiScores();
+        const int rank = TheProfileStore().AddHiScore(c.survival, L"Ada", c.score);
+        EXPECT_GE(rank, c.minRank) << c.who;
+        EXPECT_LE(rank, c.maxRank) << c.who;
+    }
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 
 #include "ShippedGame.h"
 #include "game/shell/ShellControls.h"
+#include "game/shell/TCBoard_HiScores.h"
 #include "game/shell/TCBoard_Menu.h"
+#include "engine/ui/TCText.h"
+#include "game/sim/TBoard_Hud.h"
 #include "game/sim/TCBoard_Game.h"
 
 namespace {
@@ -114,6 +117,77 @@ TEST_F(SurvivalScreen, ADayWithTakingsEntersTheHiScoresAndOneWithoutLeadsBackToT
         EXPECT_EQ(game.GetSurvival()->visible, takings == 0) << "a day without takings makes no table";
         EXPECT_TRUE(PrefWritten()) << takings;
     }
+}
+
+void Steps(Game& game, int count)
+{
+    for (int step = 0; step < count; ++step)
+        game.widgetManager->UpdateFrame();
+}
+
+// A survival day of the first cafe under way, with its display.
+TBoard_Hud& BeginSurvival(Game& game)
+{
+    EXPECT_TRUE(TheProfileStore().CreateProfile(L"Ada"));
+    game.StartLevel(1, true);
+    game.BeginDay();
+    return *dynamic_cast<TBoard_Hud*>(game.GetGameBoard()->GetHud());
+}
+
+// The goal and expert splashes fade and are gone after two seconds, and come back whole.
+TEST_F(SurvivalScreen, TheDisplaysSplashesLeaveAsTheirEffectSays)
+{
+    Game game;
+    TBoard_Hud& hud = BeginSurvival(game);
+    TCBoard_Game3& board = *game.GetGameBoard();
+    const char* const names[] = {"goal_splash", "expert_splash"};
+    for (int round = 0; round < 2; ++round) {
+        // A day done brings the goal splash.
+        board.AddMoney(board.GetEventQueue().GetThreshold() - board.GetMoney());
+        hud.ShowExpertSplash();
+        for (const char* name : names) {
+            EXPECT_TRUE(Control(&hud, name)->visible) << name;
+            EXPECT_FLOAT_EQ(Control(&hud, name)->GetAlpha(), 1.0f) << name;
+        }
+        Steps(game, 150);
+        for (const char* name : names) {
+            EXPECT_TRUE(Control(&hud, name)->visible) << name;
+            EXPECT_LT(Control(&hud, name)->GetAlpha(), 0.5f) << name;
+        }
+        Steps(game, 60);
+        for (const char* name : names)
+            EXPECT_FALSE(Control(&hud, name)->visible) << name;
+    }
+}
+
+// The last life gone, the cafe closes under a splash that names the day and the takings and
+// stays the two seconds until the scores come.
+TEST_F(SurvivalScreen, TheCafeClosesUnderItsSplashWithTheDayAndTheTakings)
+{
+    Game game;
+    TBoard_Hud& hud = BeginSurvival(game);
+    TCBoard_Game3& board = *game.GetGameBoard();
+    const auto shown = [&](const char* name) {
+        TCCandyWidget* control = Control(&hud, name);
+        return control && control->IsVisibleInTree() ? control->AsText()->GetDisplayedText() : std::wstring();
+    };
+    Steps(game, 1);
+    EXPECT_EQ(shown("day"), L"Day 1") << "the survival clock";
+    board.AddMoney(120);
+    board.AddMoney(180);
+    Steps(game, 1);
+    EXPECT_EQ(shown("day"), L"Day 3");
+    EXPECT_FALSE(Control(&hud, "surv_end_splash")->visible);
+    for (int life = 0; life <= TCBoard_Game3::kSurvivalLives; ++life)
+        board.LoseLife();
+    Steps(game, 1);
+    EXPECT_EQ(shown("result"), L"Day 3: $300 taken");
+    Steps(game, 190);
+    EXPECT_TRUE(Control(&hud, "surv_end_splash")->IsVisibleInTree());
+    EXPECT_FALSE(board.IsFinished());
+    PlayUntilFinished(game);
+    EXPECT_TRUE(game.GetHiScores()->IsVisibleInTree()) << "$300 makes the table";
+    EXPECT_FALSE(Control(&hud, "surv_end_splash")->visible) << "gone with the display";
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "ItemFixtures.h"
 #include "game/sim/CafeConfig.h"
 #include "game/sim/TCBoard_Game3.h"
+#include "game/sim/TCClientParams.h"
 #include "game/sim/TCMoveItem.h"
+#include "game/sim/TCWorker.h"
 
 namespace simtest {
 namespace {
@@ -251,6 +253,43 @@ TEST_F(CafeConfigTest, TheBossSpeedOverrideLastsOneLevel)
     EXPECT_FLOAT_EQ(FindPerson("boss")->moveSpeed, 55.5f);
     LoadLevel(2);
     EXPECT_FLOAT_EQ(FindPerson("boss")->moveSpeed, 40.0f);
+}
+
+// Every value a level overrides is the configuration's own again on the next day, the start
+// values (a worker's start tidiness, a guest's start patience) among them.
+TEST_F(CafeConfigTest, EveryOverrideLastsItsLevelOnly)
+{
+    std::string config = kConfig;
+    config.insert(config.rfind("</root>"),
+                  "<workers><worker name='worker1' work_time='4' tidiness_up='1' tidiness_down='2'/></workers>"
+                  "<clients><client name='girl' client_patience_speed='2' client_money01_g='30'/></clients>");
+    WriteText("cfg/cfg.xml", config);
+    ASSERT_TRUE(board_.LoadBoardConfig());
+    // What a day's workers and guests start from; -1 for a start value the configuration leaves open.
+    const auto values = [] {
+        const TCWorkerRecord& worker = *FindWorkerRecord("worker1");
+        const TCClientParams& girl = *FindClientSkin("girl");
+        return std::vector<float>{worker.workTime,
+                                  worker.tidinessUp,
+                                  worker.tidinessDown,
+                                  worker.hasStartTidiness ? worker.startTidiness : -1.0f,
+                                  girl.patienceSpeed,
+                                  float(girl.moneyGreen),
+                                  girl.overridden ? girl.startPatience : -1.0f,
+                                  FindPerson("boss")->moveSpeed};
+    };
+    const std::vector<float> own = values();
+    ASSERT_EQ(own, (std::vector<float>{4, 1, 2, -1, 2, 30, -1, 40}));
+    const std::string overrides =
+        "<override_workers><worker name='worker1' work_time='9' tidiness_up='3' tidiness_down='5'"
+        " worker_start_stamina='20'/></override_workers><override_clients><client name='girl'"
+        " client_patience_speed='7' client_money01_g='50' client_start_stamina='60'/></override_clients>";
+    for (const bool survival : {false, true}) {
+        LoadLevel(1, overrides, "override_boss_speed='55.5'");
+        EXPECT_EQ(values(), (std::vector<float>{9, 3, 5, 20, 7, 50, 60, 55.5f}));
+        LoadLevel(2, "", "", survival);
+        EXPECT_EQ(values(), own) << (survival ? "survival" : "career");
+    }
 }
 
 TEST_F(CafeConfigTest, WalkersAreBoundAfterTheLevelsOverrides)

@@ -587,6 +587,17 @@ TEST_F(Clients, AnOverrideWithoutAStartPatienceStartsAtAHundred)
     EXPECT_FLOAT_EQ(Client("client01").GetPatience(), 100.0f);
 }
 
+TEST_F(Clients, AGuestInAHurryLosesPatienceThatManyTimesAsFast)
+{
+    Start("");
+    TCEvent event{0, "client", {"girl"}, {"0200"}, false};
+    event.hurry = 3.0f;
+    ASSERT_TRUE(SpawnClientEvent(event));
+    Step(100);
+    EXPECT_NEAR(Client("client01").GetPatience(), 97.0f, 0.01f);
+    EXPECT_FLOAT_EQ(FindClientSkin("girl")->patienceSpeed, 1.0f) << "her type is not hurried";
+}
+
 TEST_F(Clients, TheShadowsOfAPlaceShowOnlyUnderItsGuests)
 {
     Start(Event(0.5f, "client", "person1='girl'", "0200") +

@@ -268,6 +268,36 @@ TEST_F(SurvivalQueueTest, ThresholdsKeepGrowingByTheLastStep)
     }
 }
 
+// Past the last stage its guests keep coming, each day sooner and in more of a hurry; a new run
+// starts from the stages again.
+TEST_F(SurvivalQueueTest, DaysPastTheLastStageBringItsGuestsSoonerAndInMoreOfAHurry)
+{
+    const std::string stages = "<stage points=\"100\">" + Type("client", "c1", "1") + "</stage>";
+    queue_.SetMode(TCEventQueue::kSurvival);
+    queue_.SetUniform([] { return 1.0f; });
+    queue_.Load(ParseLevel(document_, SurvivalLevel(stages)));
+    const struct {
+        int extraDays;
+        float delay, hurry;
+    } days[] = {{0, 4.0f, 1.0f}, {1, 3.6f, 1.15f}, {2, 3.24f, 1.3f}, {0, 4.0f, 1.0f}};
+    for (const auto& day : days) {
+        SCOPED_TRACE(day.extraDays);
+        if (day.extraDays == 0)
+            queue_.Reset();
+        else
+            queue_.NextThreshold();
+        EXPECT_EQ(queue_.GetExtraDays(), day.extraDays);
+        const double drawnAt = queue_.GetTime();
+        queue_.PopEvent(0);
+        gFrameTime = 100.0f;
+        queue_.AdvanceTime();
+        const TCEvent* event = queue_.GetDueEvent(0);
+        ASSERT_NE(event, nullptr);
+        EXPECT_NEAR(event->time - drawnAt, day.delay, 1e-4);
+        EXPECT_FLOAT_EQ(event->hurry, day.hurry);
+    }
+}
+
 TEST_F(SurvivalQueueTest, ALevelWithoutStagesHasNoThresholdAndSaysSo)
 {
     simtest::LogCapture log;

@@ -83,6 +83,7 @@ public:
     void EndLevelDisplay() override { Note("end"); }
     void ShowGoalSplash() override { Note("goal splash"); }
     void ShowExpertSplash() override { Note("expert splash"); }
+    void ShowSurvivalEnd() override { Note("survival end"); }
     void SetLives(int lives) override { Note("lives " + std::to_string(lives)); }
     void ShowUpgradeButton(bool show) override { Note(show ? "upgrade on" : "upgrade off"); }
     void ShowGlobalClean() override { Note("global clean"); }
@@ -213,6 +214,34 @@ TEST_F(LevelFlowTest, ResultCodesFollowMoneyAndTheVipInThatOrder)
         if (row.vipLost)
             board_.SetVipLost();
         EXPECT_EQ(board_.GetResultCode(), row.code) << row.money;
+    }
+}
+
+// The dialog shown as the level ends and the code the career receives two seconds later are one
+// decision: nothing in between changes the takings or the result.
+TEST_F(LevelFlowTest, TheResultIsDecidedOnceAsTheLevelEnds)
+{
+    screens_.briefingPauses = false;
+    struct Case {
+        int money, later;
+        const char* dialog;
+        const char* reported;
+    } cases[] = {{35, -20, "success", "career 1 35 1"}, {25, 30, "failure", "career 2 25 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.money);
+        trace_.clear();
+        board_.StartLevelLoad(1, false);
+        board_.GetEventQueue().Clear();
+        board_.AddMoney(c.money);
+        Step(0.01f);
+        ASSERT_TRUE(board_.IsLevelOverShown());
+        EXPECT_EQ(board_.AddMoney(c.later), c.money) << "the takings closed with the day";
+        board_.SetVipLost();
+        Step(2.1f);
+        ASSERT_TRUE(board_.IsFinished());
+        EXPECT_EQ(Count(c.dialog), 1u);
+        EXPECT_EQ(Count(c.reported), 1u);
+        EXPECT_EQ(Count("shop"), 0u);
     }
 }
 
@@ -406,6 +435,37 @@ TEST_F(LevelFlowTest, SurvivalShowsLivesDaysAndTheUpgradeOnOffer)
     std::vector<TCUpgrade*> offered;
     board_.GetOfferedUpgrades(offered);
     EXPECT_EQ(Count("hud upgrade off"), 1u) << "nothing more pending";
+    board_.SetHud(nullptr);
+}
+
+// The last life gone, the cafe closes under its splash; two seconds later its takings, which
+// nothing changes meanwhile, enter the hi-scores, and the table shows when they made it.
+TEST_F(LevelFlowTest, SurvivalEndsUnderItsSplashThenEntersTheHiScores)
+{
+    TraceHud hud(trace_);
+    board_.SetHud(&hud);
+    screens_.briefingPauses = false;
+    WriteText("cfg/e001.xml", "<level doc='cfg\\scene.xml'><stages><stage num='1' points='100'/></stages></level>");
+    for (const auto& [rank, page] : {std::pair{3, "hiscores"}, std::pair{14, "survival board"}}) {
+        SCOPED_TRACE(page);
+        trace_.clear();
+        screens_.rank = rank;
+        board_.StartLevelLoad(1, true);
+        board_.AddMoney(42);
+        for (int life = 0; life <= TCBoard_Game3::kSurvivalLives; ++life)
+            board_.LoseLife();
+        Step(0.01f);
+        EXPECT_EQ(Count("hud survival end"), 1u);
+        EXPECT_EQ(Count("survival"), 1u);
+        board_.AddMoney(100);
+        EXPECT_EQ(Count("hud goal splash"), 0u) << "no day begins after the end";
+        Step(1.9f);
+        EXPECT_EQ(Count("score 42"), 0u) << "the splash has its two seconds";
+        Step(0.2f);
+        EXPECT_EQ(Count("score 42"), 1u);
+        EXPECT_EQ(Count(page), 1u);
+        EXPECT_EQ(Count("save"), 1u);
+    }
     board_.SetHud(nullptr);
 }
 

@@ -23,6 +23,7 @@ public:
     void EndLevelDisplay() override {}
     void ShowGoalSplash() override {}
     void ShowExpertSplash() override {}
+    void ShowSurvivalEnd() override {}
     void SetLives(int) override {}
     void ShowUpgradeButton(bool) override {}
     void ShowGlobalClean() override {}
