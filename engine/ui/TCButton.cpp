@@ -110,7 +110,8 @@ TCButtonState TCButton::State() const
 {
     if (disabled)
         return TCButtonState::Disabled;
-    if (isDown && isOver)
+    // Dragged off while held down it still looks pressed: letting go there is no click.
+    if (isDown || held_)
         return TCButtonState::Pressed;
     return isOver ? TCButtonState::Hovered : TCButtonState::Idle;
 }
@@ -151,6 +152,18 @@ void TCButton::Draw(Nubra::Graphics* g)
         image_.Draw(g, *this);
     }
     DrawOutlineIfAsked(g, *this);
+}
+
+void TCButton::SetHeld(bool held)
+{
+    held_ = held;
+    MarkDirty();
+}
+
+void TCButton::SetDisabled(bool isDisabled)
+{
+    TCCandyWidget::SetDisabled(isDisabled);
+    Touch();
 }
 
 void TCButton::OnHidden()

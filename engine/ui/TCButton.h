@@ -42,10 +42,15 @@ public:
     virtual void SetStateImage(const std::string& imageId, int textureId);
     virtual void SetLabel(const std::wstring& text);
     virtual void SetId(intptr_t id) { id_ = id; }
+    // A held button keeps its down look without a press: the chosen one of a group of buttons.
+    void SetHeld(bool held);
+    bool IsHeld() const { return held_; }
 
     void Update() override;
     void Draw(Nubra::Graphics* g) override;
     void OnHidden() override;
+    // The label is drawn in the colour of the new state.
+    void SetDisabled(bool isDisabled) override;
     void MouseEnter() override;
     void MouseLeave() override;
     void MouseMove(int x, int y) override;
@@ -73,4 +78,5 @@ private:
     TCTextStyles styles_;
     TCButtonListener* listener_; // not owned
     TCLabelImage image_;
+    bool held_ = false;
 };

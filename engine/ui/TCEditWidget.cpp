@@ -35,12 +35,33 @@ void TCEditWidget::MoveCaret(size_t to)
     blinkClock_ = 0.0f;
 }
 
+void TCEditWidget::Tell(TCEditEvent event)
+{
+    if (onEvent)
+        onEvent(event);
+}
+
 void TCEditWidget::Insert(wchar_t c)
 {
-    if (text_.size() >= maxLength_)
+    if (text_.size() >= maxLength_) {
+        Tell(TCEditEvent::TooLong);
         return;
+    }
+    // A character the font has no picture for would be stored but drawn as nothing.
+    if (style_.font && style_.font->CharWidth(c) <= 0) {
+        Tell(TCEditEvent::NoGlyph);
+        return;
+    }
     text_.insert(caret_, 1, c);
     MoveCaret(caret_ + 1);
+    Tell(TCEditEvent::Changed);
+}
+
+void TCEditWidget::Erase(size_t at)
+{
+    text_.erase(at, 1);
+    MoveCaret(at);
+    Tell(TCEditEvent::Changed);
 }
 
 void TCEditWidget::KeyChar(char16_t unit)
@@ -57,10 +78,10 @@ void TCEditWidget::KeyChar(char16_t unit)
     }
     highSurrogate_ = 0;
     if (unit == plat::kVkBack) {
-        if (caret_ > 0) {
-            text_.erase(caret_ - 1, 1);
-            MoveCaret(caret_ - 1);
-        }
+        if (caret_ > 0)
+            Erase(caret_ - 1);
+    } else if (unit == plat::kVkReturn) {
+        Tell(TCEditEvent::Entered);
     } else if (unit >= 32 && unit != 127) {
         Insert(wchar_t(unit));
     }
@@ -71,8 +92,7 @@ void TCEditWidget::KeyDown(int key)
     switch (key) {
     case plat::kVkDelete:
         if (caret_ < text_.size())
-            text_.erase(caret_, 1);
-        MoveCaret(caret_);
+            Erase(caret_);
         break;
     case plat::kVkLeft:
         MoveCaret(caret_ > 0 ? caret_ - 1 : 0);
@@ -108,6 +128,15 @@ void TCEditWidget::Update()
     }
 }
 
+void TCEditWidget::ScrollToCaret(int caretX, int textWidth)
+{
+    const int room = std::max(width - 2, 0);
+    if (caretX - scroll_ > room)
+        scroll_ = caretX - room;
+    // No empty room on the right while text is hidden on the left.
+    scroll_ = std::max(std::min({scroll_, caretX, textWidth - room}), 0);
+}
+
 void TCEditWidget::Draw(Nubra::Graphics* g)
 {
     TintByEffectiveAlpha(g, *this);
@@ -115,13 +144,16 @@ void TCEditWidget::Draw(Nubra::Graphics* g)
     Nubra::Font* font = style_.font;
     if (font) {
         const int baseline = (height - font->GetHeight()) / 2 + font->GetAscent();
+        const int caretX = font->StringWidth(text_.substr(0, caret_));
+        ScrollToCaret(caretX, font->StringWidth(text_));
+        g->PushState();
+        g->ClipRect(0, 0, width, height);
         g->SetFont(font);
         g->SetColor(disabled ? style_.disabledColor : style_.color);
-        g->DrawString(text_, 0, baseline);
-        if (hasFocus && caretOn_) {
-            const int caretX = font->StringWidth(text_.substr(0, caret_));
-            g->FillRect(caretX, baseline - font->GetAscent(), 1, font->GetHeight());
-        }
+        g->DrawString(text_, -scroll_, baseline);
+        if (hasFocus && caretOn_)
+            g->FillRect(caretX - scroll_, baseline - font->GetAscent(), 1, font->GetHeight());
+        g->PopState();
     }
     DrawOutlineIfAsked(g, *this);
 }

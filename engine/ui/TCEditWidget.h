@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/ui/TCCandyWidget.h"
@@ -6,8 +7,17 @@
 
 class TCEngine;
 
+// What the box tells its owner besides the text itself.
+enum class TCEditEvent {
+    Changed, // the text changed
+    Entered, // Enter was pressed
+    TooLong, // a character was refused: the text is at its length
+    NoGlyph, // a character was refused: the font cannot draw it
+};
+
 // A line of text the player types into: focus on a click, characters from the keyboard up to a
-// length, Backspace and Delete, the caret moved by Left, Right, Home and End and blinking.
+// length, Backspace and Delete, the caret moved by Left, Right, Home and End and blinking. A
+// text wider than the box scrolls so that the caret stays in view.
 class TCEditWidget : public TCCandyWidget {
 public:
     static constexpr int kDefaultMaxLength = 16;
@@ -23,6 +33,11 @@ public:
     void SetText(const std::wstring& text);
     size_t GetCaret() const { return caret_; }
     bool IsCaretOn() const { return caretOn_; }
+    size_t GetMaxLength() const { return maxLength_; }
+    // How far the text is drawn to the left of the box's edge, in pixels; set by Draw.
+    int GetScroll() const { return scroll_; }
+
+    std::function<void(TCEditEvent)> onEvent;
 
     void Update() override;
     void Draw(Nubra::Graphics* g) override;
@@ -32,7 +47,11 @@ public:
 
 private:
     void Insert(wchar_t c);
+    void Erase(size_t at);
     void MoveCaret(size_t to);
+    void Tell(TCEditEvent event);
+    // Keeps the caret within the box, a pixel short of its right edge.
+    void ScrollToCaret(int caretX, int textWidth);
 
     std::wstring text_;
     size_t caret_ = 0;
@@ -41,4 +60,5 @@ private:
     char16_t highSurrogate_ = 0; // the first half of a character beyond 16 bits
     float blinkClock_ = 0.0f;
     bool caretOn_ = true;
+    int scroll_ = 0;
 };

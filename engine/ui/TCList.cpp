@@ -186,6 +186,22 @@ void TCList::Invalidate()
     MarkDirty();
 }
 
+namespace {
+
+// A text too wide for the rows ends in dots rather than running under the scroll bar.
+std::wstring FitToWidth(const std::wstring& text, Nubra::Font& font, int width)
+{
+    if (font.StringWidth(text) <= width)
+        return text;
+    const std::wstring dots = L"...";
+    std::wstring cut = text;
+    while (!cut.empty() && font.StringWidth(cut + dots) > width)
+        cut.pop_back();
+    return cut + dots;
+}
+
+} // namespace
+
 void TCList::RenderRows()
 {
     imageValid_ = true;
@@ -206,7 +222,7 @@ void TCList::RenderRows()
             g.SetColor(disabled ? style.disabledColor : style.color);
             g.SetFont(style.font);
             g.clipRect = Nubra::Rect(0, 0, width, height);
-            g.DrawString(items_[size_t(row)], left_,
+            g.DrawString(FitToWidth(items_[size_t(row)], *style.font, textWidth_), left_,
                          y + (rowHeight - style.font->GetHeight()) / 2 + style.font->GetAscent());
         }
     }

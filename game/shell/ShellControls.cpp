@@ -48,3 +48,9 @@ void SetControlEnabled(TCCandyWidget* control, bool enabled)
     if (control)
         control->SetDisabled(!enabled);
 }
+
+void SetControlHeld(TCCandyWidget* control, bool held)
+{
+    if (auto* button = dynamic_cast<TCButton*>(control))
+        button->SetHeld(held);
+}

@@ -24,3 +24,5 @@ std::wstring TextOr(const TCLocalization& texts, const std::string& id, const st
 // Both leave a control the layout does not have alone.
 void SetControlShown(TCCandyWidget* control, bool shown);
 void SetControlEnabled(TCCandyWidget* control, bool enabled);
+// A button keeps its down look while held; other controls are left alone.
+void SetControlHeld(TCCandyWidget* control, bool held);

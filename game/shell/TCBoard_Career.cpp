@@ -153,6 +153,7 @@ void TCBoard_Career::RefreshCafe(bool reset)
     const TCPlayerProfile& profile = Profile();
     for (int cafe = 1; cafe <= 3; ++cafe) {
         SetControlEnabled(cafeButtons_[size_t(cafe - 1)], IsCafeOpen(profile, cafe));
+        SetControlHeld(cafeButtons_[size_t(cafe - 1)], cafe == cafe_);
         SetControlShown(cafeTexts_[size_t(cafe - 1)], cafe == cafe_);
     }
     const int days = CafeDayCount(cafe_);

@@ -85,7 +85,14 @@ void TCBoard_EscapeMenu::OnButtonClick(intptr_t id)
 
 bool TCBoard_EscapeMenu::ConfirmLeaving(const char* question)
 {
-    if (ShowMessageBox2(question) != kMessageBoxYes)
+    // The question stands alone over the shaded cafe: the pause box is larger than it and would
+    // show its buttons around it.
+    if (inner_)
+        inner_->SetVisible(false);
+    const bool yes = ShowMessageBox2(question) == kMessageBoxYes;
+    if (inner_)
+        inner_->SetVisible(true);
+    if (!yes)
         return false;
     game_->GetGameBoard()->AbandonLevel();
     Hide();

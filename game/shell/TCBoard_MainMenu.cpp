@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/TCLocalization.h"
 #include "engine/ui/TCEditWidget.h"
 #include "engine/ui/TCList.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/shell/ShellControls.h"
 #include "game/shell/TCBoard_Career.h"
 #include "game/shell/TCBoard_EscapeMenu.h"
 #include "game/shell/TCBoard_Help.h"
@@ -46,6 +48,11 @@ TCBoard_MainMenu::TCBoard_MainMenu(TCEngine3* app, pugi::xml_node uiRoot) : TCDi
     players_ = PageChild(mainPage_, "players");
     profiles_ = dynamic_cast<TCList*>(PageChild(profilePage_, "profiles"));
     newName_ = dynamic_cast<TCEditWidget*>(PageChild(profilePage_, "new_name"));
+    nameHint_ = PageChild(profilePage_, "name_hint");
+    if (newName_) {
+        newName_->onEvent = [this](TCEditEvent event) { OnNameEvent(event); };
+        game_->SetTextVar("name_max", int(newName_->GetMaxLength()));
+    }
     create_ = PageChild(profilePage_, "create");
     select_ = PageChild(profilePage_, "select");
     delete_ = PageChild(profilePage_, "delete");
@@ -82,6 +89,7 @@ void TCBoard_MainMenu::TurnToPage(TCCandyWidget* page, bool backward, int kind)
     if (next)
         next->Show();
     if (next && next == profilePage_) {
+        ShowNameHint(nullptr);
         ShowProfiles();
         game_->widgetManager->SetFocus(newName_);
     }
@@ -154,20 +162,53 @@ void TCBoard_MainMenu::CreateProfile()
                                    [&stored](const TCPlayerProfile& profile) { return NameText(profile.name) == stored; });
     // Two players of one name could not tell their careers apart.
     if (name.empty() || taken) {
+        ShowNameHint(name.empty() ? "mm_name_empty" : "mm_name_taken");
         game_->widgetManager->SetFocus(newName_);
         return;
     }
     TheProfileStore().CreateProfile(name);
     newName_->SetText(L"");
-    ShowProfileName();
+    OnPlayerChanged();
     TurnToPage(nullptr, true, kTurnToMain);
+}
+
+void TCBoard_MainMenu::ShowNameHint(const char* textId)
+{
+    if (textId)
+        SetControlLabel(nameHint_, game_->GetLocalization().GetText(textId));
+    SetControlShown(nameHint_, textId != nullptr);
+}
+
+void TCBoard_MainMenu::OnNameEvent(TCEditEvent event)
+{
+    switch (event) {
+    case TCEditEvent::Changed:
+        ShowNameHint(nullptr);
+        break;
+    case TCEditEvent::Entered:
+        CreateProfile();
+        break;
+    case TCEditEvent::TooLong:
+        ShowNameHint("mm_name_too_long");
+        break;
+    case TCEditEvent::NoGlyph:
+        ShowNameHint("mm_name_no_glyph");
+        break;
+    }
+}
+
+void TCBoard_MainMenu::OnPlayerChanged()
+{
+    ShowProfileName();
+    if (TCBoard_Career* career = game_->GetCareer())
+        career->SelectNewestLevel();
 }
 
 void TCBoard_MainMenu::SelectProfile()
 {
     if (!profiles_ || !TheProfileStore().ReadProfile(profiles_->GetSelected()))
         return;
-    ShowProfileName();
+    OnPlayerChanged();
     TurnToPage(nullptr, true, kTurnToMain);
 }
 

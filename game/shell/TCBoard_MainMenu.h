@@ -7,6 +7,7 @@
 
 class TCEngine3;
 class TCEditWidget;
+enum class TCEditEvent;
 class TCList;
 
 // The main menu, a book of pages: its main page leads to the career, survival, help, hi-scores,
@@ -53,6 +54,11 @@ private:
     void DeleteProfile();
     void ShowProfiles();
     void ShowProfileName();
+    // A word under the name box on why a name or a key was refused; null clears it.
+    void ShowNameHint(const char* textId);
+    void OnNameEvent(TCEditEvent event);
+    // A new current player starts from their own newest career day.
+    void OnPlayerChanged();
 
     TCEngine3* game_;
     TCCandyWidget* page_ = nullptr; // shown in place of the main page; not owned
@@ -63,5 +69,6 @@ private:
     TCCandyWidget *options_ = nullptr, *website_ = nullptr, *quit_ = nullptr, *players_ = nullptr;
     TCList* profiles_ = nullptr;
     TCEditWidget* newName_ = nullptr;
+    TCCandyWidget* nameHint_ = nullptr;
     TCCandyWidget *create_ = nullptr, *select_ = nullptr, *delete_ = nullptr, *back_ = nullptr;
 };

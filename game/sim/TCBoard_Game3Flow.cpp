@@ -160,6 +160,8 @@ void TCBoard_Game3::OnLevelEnd()
         GetHost().SetTextVarText("fail_cause", GetHost().GetText(resultCode_ == kResultVipLost ? "mn00_debrief_fail_vip"
                                                                                                : "mn00_debrief_fail_goal"));
     }
+    // The debriefing shows the takings from its first frame.
+    GetHost().SetTextVar("debrief_money", GetMoney());
     if (screens_)
         screens_->ShowResult(result);
 }

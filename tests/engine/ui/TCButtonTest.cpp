@@ -114,8 +114,23 @@ TEST_F(Buttons, NoClickWithoutReleaseOverItAndNoTicksAfterLeaving)
     Step();
     Manager().MouseMove(300, 300);
     Step(3);
+    EXPECT_TRUE(button_->GetTexture(TCButton::kDownTexture)->IsVisible()) << "held down off the button";
     Manager().MouseUp(300, 300, 1);
+    Step();
+    EXPECT_TRUE(button_->GetTexture(TCButton::kNormalTexture)->IsVisible());
     EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"enter", "press x1", "tick", "leave"}));
+}
+
+TEST_F(Buttons, AHeldButtonLooksPressedUntilLetGo)
+{
+    button_->SetHeld(true);
+    Step();
+    EXPECT_TRUE(button_->GetTexture(TCButton::kDownTexture)->IsVisible());
+    EXPECT_FALSE(button_->GetTexture(TCButton::kNormalTexture)->IsVisible());
+    EXPECT_EQ(recorder_.calls, std::vector<std::string>{}) << "holding is no press";
+    button_->SetHeld(false);
+    Step();
+    EXPECT_TRUE(button_->GetTexture(TCButton::kNormalTexture)->IsVisible());
 }
 
 TEST_F(Buttons, ADisabledButtonNeitherReportsNorPlaysAPress)
@@ -153,6 +168,34 @@ TEST_F(Buttons, TheLabelSitsOnTheBottomAndFollowsAResize)
     label->Draw(&g);
     EXPECT_EQ(label->GetLabelImage().GetImage()->GetWidth(), 120);
     EXPECT_EQ(label->GetLabelImage().GetImage()->GetHeight(), 50);
+}
+
+TEST_F(Buttons, TheLabelTakesTheColourOfEveryNewEnabledState)
+{
+    Nubra::SysFont font("Arial", 16);
+    auto* button = OnScreen(new TCButton(nullptr, 0, nullptr));
+    button->LoadFromXml(Xml("<element width='80' height='30' visible='1'/>"), &engine_);
+    const Nubra::Color enabledColor(0, 0, 255), disabledColor(255, 0, 0);
+    button->SetTextStyle(kStyleNormal, &font, enabledColor, enabledColor, disabledColor);
+    button->SetLabel(L"Next");
+    Nubra::MemoryImage screen;
+    screen.Create(1024, 768);
+    Nubra::Graphics g(&screen);
+    // Red or blue: the stronger channel of the most opaque pixel of the label.
+    const auto labelColor = [&] {
+        button->Draw(&g);
+        Nubra::MemoryImage* image = button->GetLabelImage().GetImage();
+        uint32_t best = 0;
+        for (int i = 0; i < image->GetWidth() * image->GetHeight(); ++i)
+            if ((image->GetBits()[i] >> 24) > (best >> 24))
+                best = image->GetBits()[i];
+        return ((best >> 16) & 0xFF) > (best & 0xFF) ? "red" : "blue";
+    };
+    EXPECT_STREQ(labelColor(), "blue");
+    for (bool disabled : {true, false, true}) {
+        button->SetDisabled(disabled);
+        EXPECT_STREQ(labelColor(), disabled ? "red" : "blue") << "disabled " << disabled;
+    }
 }
 
 } // namespace
