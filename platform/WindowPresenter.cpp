@@ -4,12 +4,19 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace plat {
 
 namespace {
 
 SDL_Rect ToSDL(const PixelRect& r) { return SDL_Rect{r.x, r.y, r.width, r.height}; }
+
+// The first presents may only fill the driver's queue of frames; the later ones show its pace.
+constexpr int kProbeQueuedPresents = 3;
+constexpr int kProbeTimedPresents = 4;
+// A present that waits for the display takes a refresh period; this much of one counts.
+constexpr double kWaitingShare = 0.75;
 
 } // namespace
 
@@ -95,6 +102,7 @@ bool WindowPresenter::Start(int width, int height, const PixelFormat& format, in
         return false;
     }
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    syncs_ = PresentsWaitForDisplay();
     // Drawing with the card is for a renderer on the card; a software one draws no faster than
     // the game's own software drawing.
     SDL_RendererInfo info;
@@ -112,13 +120,39 @@ void WindowPresenter::Stop()
         SDL_DestroyRenderer(renderer_);
     texture_ = nullptr;
     renderer_ = nullptr;
+    syncs_ = false;
 }
 
 void WindowPresenter::SetVSync(bool on)
 {
     vsync_ = on;
-    if (renderer_)
+    if (renderer_) {
         SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+        syncs_ = PresentsWaitForDisplay();
+    }
+}
+
+// A renderer takes the vertical-sync flag on displays that never wait (a virtual display, a
+// driver that ignores it), so a few black presents are timed before the game is paced by them.
+bool WindowPresenter::PresentsWaitForDisplay()
+{
+    SDL_RendererInfo info;
+    if (!vsync_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_PRESENTVSYNC))
+        return false;
+    const int reported = RefreshRate();
+    const double periodMs = 1000.0 / (reported > 0 ? reported : 60);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    auto present = [this] {
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+    };
+    for (int i = 0; i < kProbeQueuedPresents; ++i)
+        present();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kProbeTimedPresents; ++i)
+        present();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    return took.count() / kProbeTimedPresents >= kWaitingShare * periodMs;
 }
 
 bool WindowPresenter::Present(Surface& frame, const PixelRect& from, const PixelRect& to)

@@ -25,6 +25,7 @@ public:
     bool Start(int width, int height, const PixelFormat& format, int displayWidth, int displayHeight) override;
     void Stop() override;
     void SetVSync(bool on) override;
+    bool SyncsWithDisplay() const override { return syncs_; }
     void PreferAcceleration(bool on) override { accelerated_ = on; }
     bool Present(Surface& frame, const PixelRect& from, const PixelRect& to) override;
     const std::string& Error() const override { return error_; }
@@ -34,6 +35,7 @@ public:
 private:
     bool Fail(const char* step);
     bool CreateRenderer();
+    bool PresentsWaitForDisplay();
 
     SDL_Window* window_;
     SDL_Renderer* renderer_ = nullptr;
@@ -42,6 +44,7 @@ private:
     int displayWidth_ = 0;
     int displayHeight_ = 0;
     bool vsync_ = false;
+    bool syncs_ = false;
     bool accelerated_ = true;
     std::string error_;
 };
