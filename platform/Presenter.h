@@ -51,6 +51,8 @@ public:
     // Shows `from` of the frame in `to` of the display, black elsewhere. The frame is locked
     // while it is read.
     virtual bool Present(Surface& frame, const PixelRect& from, const PixelRect& to) = 0;
+    // The window lost its picture: the next present shows the whole frame again.
+    virtual void Invalidate() {}
     // "step: reason" of the last failure.
     virtual const std::string& Error() const = 0;
     // The renderer frames go through, for drawing with the graphics card; null without one.
