@@ -3,52 +3,115 @@
 #include <algorithm>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define FRAME_SCALER_AVX2 1
+#define AVX2_TARGET __attribute__((target("avx2")))
 #endif
 
 namespace plat {
 
 namespace {
 
-// Both passes keep 8 bits a channel: weights of 256 keep every product within 16 bits.
-uint16_t Blend(unsigned a, unsigned b, unsigned right) { return uint16_t((a * (256 - right) + b * right + 128) >> 8); }
+// Both passes keep 8 bits a channel; weights of 256 keep every product within 16 bits.
+uint8_t Blend(unsigned a, unsigned b, unsigned right) { return uint8_t((a * (256 - right) + b * right + 128) >> 8); }
 
-// Channels from byte `from` to byte `to` of two source rows, blended into 16-bit lanes.
-void BlendRows(const uint8_t* upper, const uint8_t* lower, unsigned right, uint16_t* out, int from, int to)
+void BlendRowsPlain(const uint8_t* upper, const uint8_t* lower, unsigned right, uint8_t* out, int from, int to)
 {
-    int i = from;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i upperWeight = _mm_set1_epi16(short(256 - right));
-    const __m128i lowerWeight = _mm_set1_epi16(short(right));
-    const __m128i half = _mm_set1_epi16(128);
-    for (; i + 8 <= to; i += 8) {
-        __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + i)), zero);
-        __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + i)), zero);
-        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, upperWeight), _mm_mullo_epi16(b, lowerWeight));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_srli_epi16(_mm_add_epi16(sum, half), 8));
-    }
-#endif
-    for (; i < to; ++i)
+    for (int i = from; i < to; ++i)
         out[i] = Blend(upper[i], lower[i], right);
 }
 
-// One output pixel from two neighbouring blended pixels and their weights.
-void BlendPair(const uint16_t* pair, const uint16_t* weights, uint8_t* out)
+void BlendColumnsPlain(const uint32_t* row, const int32_t* first, const uint16_t* right, uint8_t* out, int from, int to)
 {
-#ifdef __SSE2__
-    __m128i products = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pair)),
-                                       _mm_load_si128(reinterpret_cast<const __m128i*>(weights)));
-    __m128i sum = _mm_add_epi16(_mm_add_epi16(products, _mm_srli_si128(products, 8)), _mm_set1_epi16(128));
-    __m128i pixel = _mm_srli_epi16(sum, 8);
-    const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(pixel, pixel));
-    std::memcpy(out, &packed, 4);
-#else
-    for (int c = 0; c < 4; ++c)
-        out[c] = uint8_t((pair[c] * weights[c] + pair[c + 4] * weights[c + 4] + 128) >> 8);
-#endif
+    for (int x = from; x < to; ++x) {
+        uint8_t left[4], next[4];
+        std::memcpy(left, row + first[x], 4);
+        std::memcpy(next, row + first[x] + 1, 4);
+        for (int c = 0; c < 4; ++c)
+            out[size_t(x) * 4 + size_t(c)] = Blend(left[c], next[c], right[x]);
+    }
 }
+
+#ifdef FRAME_SCALER_AVX2
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+AVX2_TARGET __m256i BlendLanes(__m256i a, __m256i b, __m256i right)
+{
+    const __m256i left = _mm256_sub_epi16(_mm256_set1_epi16(256), right);
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, left), _mm256_mullo_epi16(b, right));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+AVX2_TARGET int BlendRowsAvx2(const uint8_t* upper, const uint8_t* lower, unsigned right, uint8_t* out, int from, int to)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i weight = _mm256_set1_epi16(short(right));
+    int i = from;
+    for (; i + 32 <= to; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i));
+        const __m256i low = BlendLanes(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), weight);
+        const __m256i high = BlendLanes(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), weight);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+    }
+    return i;
+}
+
+// Four output pixels: each one's two neighbouring source pixels (one 8-byte load), their
+// channels interleaved and multiplied by the pair of weights, summed in 32-bit lanes.
+long long PixelPair(const uint32_t* row, int32_t column)
+{
+    long long both;
+    std::memcpy(&both, row + column, 8);
+    return both;
+}
+
+// The weights of output pixels a (low half) and b (high half).
+AVX2_TARGET __m256i WeightsOf(const FrameScaler::PairWeights& a, const FrameScaler::PairWeights& b)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a.lanes))),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(b.lanes)), 1);
+}
+
+AVX2_TARGET __m256i BlendFour(const uint32_t* row, const int32_t* first, const FrameScaler::PairWeights* weights)
+{
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
+                                                3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i pairs = _mm256_shuffle_epi8(
+        _mm256_set_epi64x(PixelPair(row, first[3]), PixelPair(row, first[2]), PixelPair(row, first[1]),
+                          PixelPair(row, first[0])),
+        interleave);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi32(128);
+    const __m256i even = _mm256_madd_epi16(_mm256_unpacklo_epi8(pairs, zero), WeightsOf(weights[0], weights[2])); // pixels 0 and 2
+    const __m256i odd = _mm256_madd_epi16(_mm256_unpackhi_epi8(pairs, zero), WeightsOf(weights[1], weights[3]));  // pixels 1 and 3
+    return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(even, half), 8),
+                              _mm256_srli_epi32(_mm256_add_epi32(odd, half), 8));
+}
+
+// Output pixels from..to of a blended row, eight at a time; returns where it stopped.
+AVX2_TARGET int BlendColumnsAvx2(const uint32_t* row, const int32_t* first, const FrameScaler::PairWeights* weights,
+                                 uint8_t* out, int from, int to)
+{
+    int x = from;
+    for (; x + 8 <= to; x += 8) {
+        const __m256i low = BlendFour(row, first + x, weights + x);
+        const __m256i high = BlendFour(row, first + x + 4, weights + x + 4);
+        // Packing works within 128-bit halves: pixels 0 1 4 5 2 3 6 7 back into order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), packed);
+    }
+    return x;
+}
+#endif
 
 } // namespace
 
@@ -64,33 +127,59 @@ FrameScaler::Tap FrameScaler::TapAt(int outIndex, int sourceSize, int outSize)
     return {first, uint16_t(position & 255)};
 }
 
+void FrameScaler::PrepareColumns(int sourceWidth, int outWidth)
+{
+    if (columnsFor_[0] == sourceWidth && columnsFor_[1] == outWidth)
+        return;
+    columnsFor_[0] = sourceWidth;
+    columnsFor_[1] = outWidth;
+    firstColumn_.resize(size_t(outWidth));
+    rightWeight_.resize(size_t(outWidth));
+    pairWeights_.resize(size_t(outWidth));
+    for (int x = 0; x < outWidth; ++x) {
+        const Tap tap = TapAt(x, sourceWidth, outWidth);
+        firstColumn_[size_t(x)] = tap.first;
+        rightWeight_[size_t(x)] = tap.right;
+        for (int c = 0; c < 4; ++c) {
+            pairWeights_[size_t(x)].lanes[2 * c] = int16_t(256 - tap.right);
+            pairWeights_[size_t(x)].lanes[2 * c + 1] = int16_t(tap.right);
+        }
+    }
+}
+
 void FrameScaler::Scale(const PixelRows& source, uint8_t* out, int outPitch, int outWidth, int outHeight,
                         const PixelRect& area)
 {
     if (area.width <= 0 || area.height <= 0 || source.width <= 0 || source.height <= 0)
         return;
-    // One spare pixel past the row: the last column's neighbour is itself.
-    blended_.resize(size_t(source.width + 1) * 4 + 8);
-    weights_.resize(size_t(area.width));
-    firstColumn_.resize(size_t(area.width));
-    for (int x = 0; x < area.width; ++x) {
-        const Tap tap = TapAt(area.x + x, source.width, outWidth);
-        firstColumn_[size_t(x)] = tap.first;
-        std::fill_n(weights_[size_t(x)].lanes, 4, uint16_t(256 - tap.right));
-        std::fill_n(weights_[size_t(x)].lanes + 4, 4, tap.right);
-    }
-    const int firstUsed = firstColumn_.front();
-    const int lastUsed = std::min(firstColumn_.back() + 1, source.width - 1);
+    PrepareColumns(source.width, outWidth);
+    blended_.resize(size_t(source.width) + 1);
+    auto* blended = reinterpret_cast<uint8_t*>(blended_.data());
+    const int firstUsed = firstColumn_[size_t(area.x)];
+    const int lastUsed = std::min(firstColumn_[size_t(area.x + area.width - 1)] + 1, source.width - 1);
+#ifdef FRAME_SCALER_AVX2
+    const bool avx2 = HasAvx2();
+#endif
     for (int y = 0; y < area.height; ++y) {
         const Tap tap = TapAt(area.y + y, source.height, outHeight);
         const uint8_t* upper = source.pixels + size_t(tap.first) * size_t(source.pitch);
         const uint8_t* lower = source.pixels + size_t(std::min(tap.first + 1, source.height - 1)) * size_t(source.pitch);
-        BlendRows(upper, lower, tap.right, blended_.data(), firstUsed * 4, (lastUsed + 1) * 4);
-        if (lastUsed == source.width - 1)
-            std::copy_n(blended_.data() + size_t(lastUsed) * 4, 4, blended_.data() + size_t(lastUsed + 1) * 4);
-        uint8_t* row = out + size_t(area.y + y) * size_t(outPitch) + size_t(area.x) * 4;
-        for (int x = 0; x < area.width; ++x)
-            BlendPair(blended_.data() + size_t(firstColumn_[size_t(x)]) * 4, weights_[size_t(x)].lanes, row + size_t(x) * 4);
+        int done = firstUsed * 4;
+#ifdef FRAME_SCALER_AVX2
+        if (avx2)
+            done = BlendRowsAvx2(upper, lower, tap.right, blended, done, (lastUsed + 1) * 4);
+#endif
+        BlendRowsPlain(upper, lower, tap.right, blended, done, (lastUsed + 1) * 4);
+        // The last column's neighbour is itself.
+        blended_[size_t(source.width)] = blended_[size_t(source.width) - 1];
+
+        uint8_t* row = out + size_t(area.y + y) * size_t(outPitch);
+        int x = area.x;
+#ifdef FRAME_SCALER_AVX2
+        if (avx2)
+            x = BlendColumnsAvx2(blended_.data(), firstColumn_.data(), pairWeights_.data(), row, x, area.x + area.width);
+#endif
+        BlendColumnsPlain(blended_.data(), firstColumn_.data(), rightWeight_.data(), row, x, area.x + area.width);
     }
 }
 

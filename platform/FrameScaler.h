@@ -22,21 +22,26 @@ class FrameScaler {
 public:
     void Scale(const PixelRows& source, uint8_t* out, int outPitch, int outWidth, int outHeight, const PixelRect& area);
 
+    // An output pixel's weights for its left and right source pixels, side by side for each
+    // of the four channels, as the vector code multiplies and adds them.
+    struct alignas(16) PairWeights {
+        int16_t lanes[8];
+    };
+
 private:
     struct Tap {
         int first;      // the left or upper of the two source pixels
         uint16_t right; // the weight of the other one, of 256
     };
     static Tap TapAt(int outIndex, int sourceSize, int outSize);
+    void PrepareColumns(int sourceWidth, int outWidth);
 
-    // Per output pixel: the left pixel's weight for each channel, then the right one's.
-    struct alignas(16) PairWeights {
-        uint16_t lanes[8];
-    };
-
-    std::vector<uint16_t> blended_; // a source row pair blended, 16 bits a channel
-    std::vector<PairWeights> weights_;
-    std::vector<int> firstColumn_;
+    std::vector<uint32_t> blended_; // a source row pair blended, one spare pixel past the end
+    // Per output column, for the sizes last scaled between.
+    int columnsFor_[2] = {0, 0};
+    std::vector<int32_t> firstColumn_;
+    std::vector<uint16_t> rightWeight_;
+    std::vector<PairWeights> pairWeights_;
 };
 
 // The output pixels that a changed rectangle of a picture of sourceWidth x sourceHeight touches
