@@ -42,12 +42,17 @@ public:
     virtual bool Start(int width, int height, const PixelFormat& format, int displayWidth, int displayHeight) = 0;
     virtual void Stop() = 0;
     virtual void SetVSync(bool on) = 0;
+    // Whether Present waits for the display's refresh, so that presents can pace the game: only
+    // a renderer made with vertical sync that says so, whose presents were seen to wait.
+    virtual bool SyncsWithDisplay() const { return false; }
     // Whether the next Start presents through the graphics card; without it no context of the
     // card is made at all. On by default.
     virtual void PreferAcceleration(bool on) = 0;
     // Shows `from` of the frame in `to` of the display, black elsewhere. The frame is locked
     // while it is read.
     virtual bool Present(Surface& frame, const PixelRect& from, const PixelRect& to) = 0;
+    // The window lost its picture: the next present shows the whole frame again.
+    virtual void Invalidate() {}
     // "step: reason" of the last failure.
     virtual const std::string& Error() const = 0;
     // The renderer frames go through, for drawing with the graphics card; null without one.
@@ -69,6 +74,7 @@ public:
     bool Start(int width, int height, const PixelFormat& format, int displayWidth, int displayHeight) override;
     void Stop() override;
     void SetVSync(bool on) override { vsync = on; }
+    bool SyncsWithDisplay() const override { return vsync && waitsForDisplay; }
     void PreferAcceleration(bool on) override { accelerated = on; }
     bool Present(Surface& frame, const PixelRect& from, const PixelRect& to) override;
     const std::string& Error() const override { return error_; }
@@ -84,6 +90,7 @@ public:
     int clientWidth = 0;
     int clientHeight = 0;
     bool vsync = false;
+    bool waitsForDisplay = false; // what a test says of the display behind it
     bool accelerated = true;
     bool started = false;
     int presents = 0;

@@ -4,12 +4,20 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 
 namespace plat {
 
 namespace {
 
 SDL_Rect ToSDL(const PixelRect& r) { return SDL_Rect{r.x, r.y, r.width, r.height}; }
+
+// The first presents may only fill the driver's queue of frames; the later ones show its pace.
+constexpr int kProbeQueuedPresents = 3;
+constexpr int kProbeTimedPresents = 4;
+// A present that waits for the display takes a refresh period; this much of one counts.
+constexpr double kWaitingShare = 0.75;
 
 } // namespace
 
@@ -65,28 +73,15 @@ bool WindowPresenter::SetFullScreen(bool on)
     return true;
 }
 
-bool WindowPresenter::CreateRenderer()
+bool WindowPresenter::StartRenderer(int width, int height, const PixelFormat& format)
 {
-    const Uint32 vsync = vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (accelerated_)
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
-    if (!renderer_) {
-        // SDL would back the window's surface with a renderer on the card, which brings the
-        // card's context and threads back; the window system's own buffer is what we want.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0));
+    SDL_RendererInfo info;
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) {
+        Stop();
+        return false;
     }
-    return renderer_ != nullptr;
-}
-
-bool WindowPresenter::Start(int width, int height, const PixelFormat& format, int displayWidth, int displayHeight)
-{
-    Stop();
-    displayWidth_ = displayWidth;
-    displayHeight_ = displayHeight;
-    if (!CreateRenderer())
-        return Fail("SDL_CreateRenderer");
-    Uint32 pixelFormat =
+    const Uint32 pixelFormat =
         SDL_MasksToPixelFormatEnum(format.bitsPerPixel, format.redMask, format.greenMask, format.blueMask, 0);
     texture_ = SDL_CreateTexture(renderer_, pixelFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture_) {
@@ -95,11 +90,26 @@ bool WindowPresenter::Start(int width, int height, const PixelFormat& format, in
         return false;
     }
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
-    // Drawing with the card is for a renderer on the card; a software one draws no faster than
-    // the game's own software drawing.
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED))
-        gpu_ = std::make_unique<SdlGpu>(renderer_);
+    gpu_ = std::make_unique<SdlGpu>(renderer_);
+    syncs_ = PresentsWaitForDisplay();
+    return true;
+}
+
+bool WindowPresenter::Start(int width, int height, const PixelFormat& format, int displayWidth, int displayHeight)
+{
+    Stop();
+    displayWidth_ = displayWidth;
+    displayHeight_ = displayHeight;
+    if (accelerated_ && StartRenderer(width, height, format)) {
+        started_ = true;
+        return true;
+    }
+    // A renderer on the card would back the window's buffer with the card's context and
+    // threads; the window system's own buffer is what software presenting wants.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(window_))
+        return Fail("SDL_GetWindowSurface");
+    started_ = true;
     return true;
 }
 
@@ -112,18 +122,55 @@ void WindowPresenter::Stop()
         SDL_DestroyRenderer(renderer_);
     texture_ = nullptr;
     renderer_ = nullptr;
+    syncs_ = false;
+    started_ = false;
+    windowSurface_ = nullptr;
+    repaint_ = true;
+    changes_.Forget();
 }
 
 void WindowPresenter::SetVSync(bool on)
 {
     vsync_ = on;
-    if (renderer_)
+    if (renderer_) {
         SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+        syncs_ = PresentsWaitForDisplay();
+    }
+}
+
+// A renderer takes the vertical-sync flag on displays that never wait (a virtual display, a
+// driver that ignores it), so a few black presents are timed before the game is paced by them.
+bool WindowPresenter::PresentsWaitForDisplay()
+{
+    SDL_RendererInfo info;
+    if (!vsync_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_PRESENTVSYNC))
+        return false;
+    const int reported = RefreshRate();
+    const double periodMs = 1000.0 / (reported > 0 ? reported : 60);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    auto present = [this] {
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+    };
+    for (int i = 0; i < kProbeQueuedPresents; ++i)
+        present();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kProbeTimedPresents; ++i)
+        present();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    return took.count() / kProbeTimedPresents >= kWaitingShare * periodMs;
+}
+
+// Display coordinates to an output that may be larger (full screen, or a window on a scaled
+// desktop), keeping the display's shape.
+PixelRect WindowPresenter::OutputRect(const PixelRect& to, int outputWidth, int outputHeight) const
+{
+    return FitToOutput(to, displayWidth_, displayHeight_, outputWidth, outputHeight);
 }
 
 bool WindowPresenter::Present(Surface& frame, const PixelRect& from, const PixelRect& to)
 {
-    if (!texture_) {
+    if (!started_) {
         error_ = "SDL_RenderPresent: no renderer";
         return false;
     }
@@ -132,19 +179,27 @@ bool WindowPresenter::Present(Surface& frame, const PixelRect& from, const Pixel
         error_ = "SDL_UpdateTexture: the frame cannot be read";
         return false;
     }
-    const SDL_Rect source = ToSDL(from);
-    const uint8_t* first = lock.pixels + size_t(from.y) * size_t(lock.pitch) + size_t(from.x) * lock.format.BytesPerPixel();
-    const bool uploaded = SDL_UpdateTexture(texture_, &source, first, lock.pitch) == 0;
+    const bool shown = renderer_ ? PresentWithRenderer(lock, from, to) : PresentToWindow(lock, from, to);
     frame.Unlock();
-    if (!uploaded)
-        return Fail("SDL_UpdateTexture");
+    return shown;
+}
 
-    // Display coordinates to the renderer's output, which may be larger (full screen, or a
-    // window on a scaled desktop), keeping the display's shape.
+// Only the changed rows go up to the card; the card clears and scales, as it must for every
+// present, whose buffers hold nothing of the frame before.
+bool WindowPresenter::PresentWithRenderer(const SurfaceLock& frame, const PixelRect& from, const PixelRect& to)
+{
+    const size_t bytes = size_t(frame.format.BytesPerPixel());
+    const uint8_t* first = frame.pixels + size_t(from.y) * size_t(frame.pitch) + size_t(from.x) * bytes;
+    for (const PixelRect& changed : changes_.Update(first, frame.pitch, from.width, from.height, int(bytes))) {
+        const SDL_Rect rect{from.x + changed.x, from.y + changed.y, changed.width, changed.height};
+        const uint8_t* pixels = first + size_t(changed.y) * size_t(frame.pitch) + size_t(changed.x) * bytes;
+        if (SDL_UpdateTexture(texture_, &rect, pixels, frame.pitch) != 0)
+            return Fail("SDL_UpdateTexture");
+    }
     int outputWidth = displayWidth_, outputHeight = displayHeight_;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    const SDL_Rect target = ToSDL(FitToOutput(to, displayWidth_, displayHeight_, outputWidth, outputHeight));
-
+    const SDL_Rect source = ToSDL(from);
+    const SDL_Rect target = ToSDL(OutputRect(to, outputWidth, outputHeight));
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     if (SDL_RenderClear(renderer_) != 0)
         return Fail("SDL_RenderClear");
@@ -152,6 +207,127 @@ bool WindowPresenter::Present(Surface& frame, const PixelRect& from, const Pixel
         return Fail("SDL_RenderCopy");
     SDL_RenderPresent(renderer_);
     return true;
+}
+
+namespace {
+
+bool SameLayout(const PixelFormat& frame, const SDL_PixelFormat& window)
+{
+    return frame.bitsPerPixel == 32 && window.BytesPerPixel == 4 && frame.redMask == window.Rmask
+           && frame.greenMask == window.Gmask && frame.blueMask == window.Bmask;
+}
+
+// The parts of the output around the picture.
+std::vector<SDL_Rect> Bars(const PixelRect& picture, int width, int height)
+{
+    std::vector<SDL_Rect> bars{{0, 0, width, picture.y},
+                               {0, picture.y + picture.height, width, height - picture.y - picture.height},
+                               {0, picture.y, picture.x, picture.height},
+                               {picture.x + picture.width, picture.y, width - picture.x - picture.width, picture.height}};
+    bars.erase(std::remove_if(bars.begin(), bars.end(), [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }),
+               bars.end());
+    return bars;
+}
+
+PixelRect Clipped(const PixelRect& r, int width, int height)
+{
+    const int left = std::max(r.x, 0), top = std::max(r.y, 0);
+    const int right = std::min(r.x + r.width, width), bottom = std::min(r.y + r.height, height);
+    return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+}
+
+} // namespace
+
+// The frame's rows as the window's buffer takes them: the frame itself, or the changed parts
+// of it converted into a copy in the window's format.
+PixelRows WindowPresenter::SourceInWindowFormat(const SurfaceLock& frame, const PixelRect& from, const SDL_Surface& window)
+{
+    const size_t bytes = size_t(frame.format.BytesPerPixel());
+    const uint8_t* first = frame.pixels + size_t(from.y) * size_t(frame.pitch) + size_t(from.x) * bytes;
+    if (SameLayout(frame.format, *window.format))
+        return {first, frame.pitch, from.width, from.height};
+    const int pitch = from.width * 4;
+    converted_.resize(size_t(pitch) * size_t(from.height));
+    const Uint32 frameFormat = SDL_MasksToPixelFormatEnum(frame.format.bitsPerPixel, frame.format.redMask,
+                                                         frame.format.greenMask, frame.format.blueMask, 0);
+    for (const PixelRect& changed : changes_.Changed())
+        SDL_ConvertPixels(changed.width, changed.height, frameFormat,
+                          first + size_t(changed.y) * size_t(frame.pitch) + size_t(changed.x) * bytes, frame.pitch,
+                          window.format->format, converted_.data() + size_t(changed.y) * size_t(pitch) + size_t(changed.x) * 4,
+                          pitch);
+    return {converted_.data(), pitch, from.width, from.height};
+}
+
+// Straight into the window's buffer: the bars cleared only when the whole window is drawn, the
+// picture copied or scaled only where the frame changed, and only that shown.
+bool WindowPresenter::PresentToWindow(const SurfaceLock& frame, const PixelRect& from, const PixelRect& to)
+{
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (!window)
+        return Fail("SDL_GetWindowSurface");
+    if (window != windowSurface_) {
+        windowSurface_ = window;
+        repaint_ = true;
+    }
+    if (repaint_)
+        changes_.Forget();
+    const uint8_t* first = frame.pixels + size_t(from.y) * size_t(frame.pitch) + size_t(from.x) * size_t(frame.format.BytesPerPixel());
+    const std::vector<PixelRect>& changed = changes_.Update(first, frame.pitch, from.width, from.height, frame.format.BytesPerPixel());
+    if (changed.empty() && !repaint_)
+        return true;
+    const PixelRect target = OutputRect(to, window->w, window->h);
+    if (window->format->BytesPerPixel != 4)
+        return PresentConverted(frame, from, target, *window);
+
+    const PixelRows source = SourceInWindowFormat(frame, from, *window);
+    if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) != 0)
+        return Fail("SDL_LockSurface");
+    auto* pixels = static_cast<uint8_t*>(window->pixels);
+    uint8_t* picture = pixels + ptrdiff_t(target.y) * window->pitch + ptrdiff_t(target.x) * 4;
+    const bool scaled = target.width != from.width || target.height != from.height;
+    std::vector<SDL_Rect> shown;
+    for (const PixelRect& part : changed) {
+        PixelRect out = part;
+        if (scaled) {
+            out = ScaledArea(part, from.width, from.height, target.width, target.height);
+            scaler_.Scale(source, picture, window->pitch, target.width, target.height, out);
+        } else {
+            for (int y = part.y; y < part.y + part.height; ++y)
+                std::memcpy(picture + ptrdiff_t(y) * window->pitch + ptrdiff_t(part.x) * 4,
+                            source.pixels + size_t(y) * size_t(source.pitch) + size_t(part.x) * 4, size_t(part.width) * 4);
+        }
+        const PixelRect onWindow = Clipped({target.x + out.x, target.y + out.y, out.width, out.height}, window->w, window->h);
+        shown.push_back(ToSDL(onWindow));
+    }
+    if (SDL_MUSTLOCK(window))
+        SDL_UnlockSurface(window);
+    if (repaint_) {
+        for (const SDL_Rect& bar : Bars(target, window->w, window->h))
+            SDL_FillRect(window, &bar, SDL_MapRGB(window->format, 0, 0, 0));
+        repaint_ = false;
+        return SDL_UpdateWindowSurface(window_) == 0 || Fail("SDL_UpdateWindowSurface");
+    }
+    return SDL_UpdateWindowSurfaceRects(window_, shown.data(), int(shown.size())) == 0
+           || Fail("SDL_UpdateWindowSurfaceRects");
+}
+
+// A window whose pixels are not 32 bits: SDL converts and scales (nearest pixel), whole.
+bool WindowPresenter::PresentConverted(const SurfaceLock& frame, const PixelRect& from, const PixelRect& target,
+                                       SDL_Surface& window)
+{
+    SDL_Surface* source = SDL_CreateRGBSurfaceFrom(frame.pixels, from.x + from.width, from.y + from.height,
+                                                   frame.format.bitsPerPixel, frame.pitch, frame.format.redMask,
+                                                   frame.format.greenMask, frame.format.blueMask, 0);
+    if (!source)
+        return Fail("SDL_CreateRGBSurfaceFrom");
+    SDL_Rect sourceRect = ToSDL(from), targetRect = ToSDL(target);
+    SDL_FillRect(&window, nullptr, SDL_MapRGB(window.format, 0, 0, 0));
+    const bool blitted = SDL_BlitScaled(source, &sourceRect, &window, &targetRect) == 0;
+    SDL_FreeSurface(source);
+    repaint_ = false;
+    if (!blitted)
+        return Fail("SDL_BlitScaled");
+    return SDL_UpdateWindowSurface(window_) == 0 || Fail("SDL_UpdateWindowSurface");
 }
 
 } // namespace plat

@@ -1,16 +1,21 @@
 #pragma once
+#include "platform/FrameChanges.h"
+#include "platform/FrameScaler.h"
 #include "platform/Gpu.h"
 #include "platform/Presenter.h"
 
 #include <memory>
+#include <vector>
 
 struct SDL_Window;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace plat {
 
-// Presents through one renderer of the game's window (on the graphics card when there is one,
-// else in software) and one streaming texture in the frame's format, scaled into the display.
+// Presents into the game's window. With the graphics card: through a renderer on it and one
+// streaming texture in the frame's format, which the card scales. Without: straight into the
+// window's own buffer, scaled by our own code, writing and showing only what changed.
 class WindowPresenter : public Presenter {
 public:
     explicit WindowPresenter(SDL_Window* window);
@@ -25,15 +30,23 @@ public:
     bool Start(int width, int height, const PixelFormat& format, int displayWidth, int displayHeight) override;
     void Stop() override;
     void SetVSync(bool on) override;
+    bool SyncsWithDisplay() const override { return syncs_; }
     void PreferAcceleration(bool on) override { accelerated_ = on; }
     bool Present(Surface& frame, const PixelRect& from, const PixelRect& to) override;
+    void Invalidate() override { repaint_ = true; }
     const std::string& Error() const override { return error_; }
-    SDL_Renderer* Renderer() override { return renderer_; }
-    Gpu* GetGpu() override { return gpu_.get(); } // only on an accelerated renderer
+    SDL_Renderer* Renderer() override { return renderer_; } // null while presenting in software
+    Gpu* GetGpu() override { return gpu_.get(); }
 
 private:
     bool Fail(const char* step);
-    bool CreateRenderer();
+    bool StartRenderer(int width, int height, const PixelFormat& format);
+    bool PresentsWaitForDisplay();
+    bool PresentWithRenderer(const SurfaceLock& frame, const PixelRect& from, const PixelRect& to);
+    bool PresentToWindow(const SurfaceLock& frame, const PixelRect& from, const PixelRect& to);
+    PixelRows SourceInWindowFormat(const SurfaceLock& frame, const PixelRect& from, const SDL_Surface& window);
+    bool PresentConverted(const SurfaceLock& frame, const PixelRect& from, const PixelRect& target, SDL_Surface& window);
+    PixelRect OutputRect(const PixelRect& to, int outputWidth, int outputHeight) const;
 
     SDL_Window* window_;
     SDL_Renderer* renderer_ = nullptr;
@@ -42,7 +55,15 @@ private:
     int displayWidth_ = 0;
     int displayHeight_ = 0;
     bool vsync_ = false;
+    bool syncs_ = false;
     bool accelerated_ = true;
+    bool started_ = false;
+    // Software presenting: the window's buffer as last seen, what the frame changed since.
+    SDL_Surface* windowSurface_ = nullptr;
+    bool repaint_ = true;
+    FrameChanges changes_;
+    FrameScaler scaler_;
+    std::vector<uint8_t> converted_; // the frame in the window's format, where the two differ
     std::string error_;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "framework/app/NubraAppBase.h"
+#include "framework/graphics/DDInterface.h"
+#include "platform/Presenter.h"
 #include "platform/Clock.h"
 #include "platform/VirtualKeys.h"
 
@@ -43,8 +45,11 @@ void NubraAppBase::WindowProc(const Message& message)
 {
     switch (message.kind) {
     case MessageKind::Paint:
-        if (initialized && !hidden && inMainLoop)
+        if (initialized && !hidden && inMainLoop) {
+            if (ddInterface && ddInterface->GetPresenter())
+                ddInterface->GetPresenter()->Invalidate();
             Redraw();
+        }
         return;
     case MessageKind::DisplayLost: displayLost = true; return;
     case MessageKind::SysChar: return; // there is no system menu for an Alt combination to open

@@ -86,6 +86,7 @@ int NubraAppBase::InitDisplay()
     hardwareAcceleration = ddInterface->is3D;
     if (result == RESULT_OK) {
         refreshRate = int32_t(ddInterface->refreshRate);
+        displaySyncs = ddInterface->displaySyncs;
         RecordDemo({false, kDemoScreenSettings, {windowed ? 1 : 0, std::clamp(refreshRate, 0, 255)}});
         widgetManager->screenImage = ddInterface->GetScreenImage();
         widgetManager->MarkAllDirty();

@@ -95,9 +95,11 @@ void NubraAppBase::PumpMessages()
         HandleNotifyGameMessage(type, parameter);
 }
 
+// Presents pace the steps only where they wait for the display; elsewhere (software presenting,
+// virtual displays) they return at once and the steps would run as fast as the frames are drawn.
 bool NubraAppBase::VSyncTimingOn() const
 {
-    return !playingDemo && vsyncTimingAllowed && !nothingDrawnLastTime && !vsyncBroken
+    return !playingDemo && vsyncTimingAllowed && displaySyncs && !nothingDrawnLastTime && !vsyncBroken
            && (!physicallyWindowed || (waitForVSync && !vsyncUnusableWindowed));
 }
 

@@ -299,6 +299,7 @@ public:
     bool vsyncTimingAllowed = false;
     bool vsyncUnusableWindowed = true;
     bool vsyncBroken = false;
+    bool displaySyncs = false; // the display driver's presents wait for the refresh
     bool customCursors = false;
     bool singleInstance = true;
     bool screenSaverMode = false;

@@ -153,6 +153,7 @@ int DDInterface::Init(plat::Window* newWindow, bool isWindowed)
         return FailPresenter(RESULT_DD_CREATE_FAIL);
     LogSize("Draw buffer is", width, height, aspect);
     SetRefreshRate(presenter->RefreshRate());
+    displaySyncs = presenter->SyncsWithDisplay();
     SetVideoOnlyDraw(videoOnlyDraw);
 
     if (is3D && !d3dInterface->Init(this)) {
@@ -410,6 +411,7 @@ void DDInterface::Cleanup()
 {
     AutoCrit lock(critSect);
     initialized = false;
+    displaySyncs = false;
     if (d3dInterface)
         d3dInterface->Cleanup();
     screenImage.reset();

@@ -112,6 +112,7 @@ public:
     int32_t fullScreenBits = 32;
     uint32_t refreshRate = 60;
     uint32_t millisecondsPerFrame = 16;
+    bool displaySyncs = false; // presents wait for the display's refresh
 
     // Saturation tables: entry i = min(i, max), 2 x max + 1 entries, max the channel's largest value.
     std::vector<uint32_t> redAddTable, greenAddTable, blueAddTable;

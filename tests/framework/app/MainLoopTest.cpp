@@ -83,6 +83,7 @@ protected:
         app.vsyncTimingAllowed = true;
         app.physicallyWindowed = false;
         app.refreshRate = hz;
+        app.displaySyncs = true;
     }
 
     SimulatedTime time;
@@ -188,6 +189,24 @@ TEST_F(MainLoop, VerticalSyncAtSixtyHertzRunsFiveStepsEveryThreePresents)
     ASSERT_EQ(app.stepsAtPresent.size(), 601u);
     EXPECT_NEAR(double(app.stepsAtPresent[600] - app.stepsAtPresent[0]), 1000.0, 1.0);
     EXPECT_FALSE(app.vsyncBroken);
+}
+
+// Software presenting and virtual displays return from a present at once, full screen too.
+TEST_F(MainLoop, PresentsThatDoNotWaitForTheDisplayLeaveTheClockToPaceTheSteps)
+{
+    KeepBusy();
+    UseVSync(60);
+    app.displaySyncs = false;
+    uint32_t stepsInFirstSecond = 0;
+    app.onPresent = [&] { time.clock.AdvanceMs(3); };
+    app.onStep = [&] {
+        if (time.Now() <= 1000)
+            stepsInFirstSecond = app.updateCount;
+    };
+    app.RunUntil(10000);
+
+    EXPECT_NEAR(double(stepsInFirstSecond), 100.0, 1.0);
+    EXPECT_NEAR(double(app.updateCount), 1000.0, 1.0);
 }
 
 TEST_F(MainLoop, AnUnknownRefreshRateCountsAsSixtyHertz)

@@ -44,8 +44,13 @@ public:
         g->FillRect(20, 100, 280, 40);
         for (int i = 0; i < 10; ++i)
             g->DrawImage(&sprite, 10 + i * 30, 200);
+        if (marked) {
+            g->SetColor(Color(255, 0, 255));
+            g->FillRect(150, 45, 17, 9);
+        }
     }
     MemoryImage sprite;
+    bool marked = false; // a small change, which alone is presented again
 };
 
 class OnScreenApp : public NubraAppBase {
@@ -83,10 +88,8 @@ TEST(OnScreen, TheWindowShowsWhatTheWidgetsDrewIntoTheScreenImage)
     ASSERT_TRUE(app.ddInterface && app.ddInterface->initialized) << app.ddInterface->errorText;
     const bool cardAvailable = app.Is3DAccelerated();
     app.Set3DAcceleration(false, true); // first the software roads
-    // which present without the graphics card too
-    SDL_RendererInfo presenting{};
-    ASSERT_EQ(SDL_GetRendererInfo(app.ddInterface->GetPresenter()->Renderer(), &presenting), 0) << SDL_GetError();
-    EXPECT_TRUE(presenting.flags & SDL_RENDERER_SOFTWARE) << presenting.name;
+    // which present without the graphics card too, straight into the window
+    EXPECT_EQ(app.ddInterface->GetPresenter()->Renderer(), nullptr);
     TestCard card;
     card.Resize(0, 0, kWidth, kHeight);
     app.widgetManager->AddWidget(&card);
@@ -97,16 +100,25 @@ TEST(OnScreen, TheWindowShowsWhatTheWidgetsDrewIntoTheScreenImage)
     auto at = [&shot](int x, int y) { return shot[size_t(y * kWidth + x)]; };
 
     const plat::Surface& frame = *app.ddInterface->drawSurface;
-    int differing = 0;
-    for (int py = 0; py < kHeight; ++py)
-        for (int px = 0; px < kWidth; ++px)
-            differing += at(px, py) != (frame.PixelAt(px, py) & 0xFFFFFF);
-    EXPECT_EQ(differing, 0);
+    auto differing = [&] {
+        int count = 0;
+        for (int py = 0; py < kHeight; ++py)
+            for (int px = 0; px < kWidth; ++px)
+                count += at(px, py) != (frame.PixelAt(px, py) & 0xFFFFFF);
+        return count;
+    };
+    EXPECT_EQ(differing(), 0);
     // And the frame holds the card: a band, the translucent fill over it, the sprite's hole.
     EXPECT_EQ(at(5, 5), 0xFE0000u);
     EXPECT_EQ(at(5 + kWidth / 4, 120), 0x007F00u);
     EXPECT_EQ(at(11, 201), 0xFE0000u);
     EXPECT_EQ(at(10, 200), 0xFFFF00u);
+
+    card.marked = true;
+    shot = ShowFrames(app, card);
+    EXPECT_EQ(differing(), 0) << "after a change of a few pixels";
+    EXPECT_EQ(at(150, 45), 0xFE00FEu); // less the software drawing's rounding
+    card.marked = false;
 
     // The same card drawn by the graphics card, where the display has one (GL on the virtual
     // display): its own rounding, the same picture.
