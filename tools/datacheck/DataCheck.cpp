@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/EffectFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/XmlHelpers.h"
@@ -29,6 +30,7 @@
 #include "game/shell/TCComix.h"
 #include "game/sim/TCBoard_Game3.h"
 #include "game/sim/TCBoardHost.h"
+#include "tools/datacheck/ValueCheck.h"
 
 namespace {
 
@@ -78,6 +80,8 @@ private:
     void CheckSupply(const std::string& level, pugi::xml_node levelRoot, pugi::xml_node sceneRoot);
     void CheckStationSigns(const std::string& scene, pugi::xml_node sceneRoot);
     void LoadLevels(const std::vector<std::string>& levels);
+    void RefuseContentWarnings();
+    ValueReport Reporter();
 
     int errors_ = 0;
     std::set<std::string> textures_, fonts_, texts_, effects_, sounds_, streams_, comixes_;
@@ -650,6 +654,20 @@ void Checker::ReadComix()
                 CheckComixObject(name, object);
     }
     ParseComixes(*doc);
+    CheckComixNumbers(*doc, Reporter());
+}
+
+// The game names what it cannot use (values that are not numbers, unknown classes, levels it
+// refuses) as warnings while it plays on; a pack must give none.
+void Checker::RefuseContentWarnings()
+{
+    if (const size_t warnings = ContentWarningCount())
+        Error("the game warned %zu times of values it cannot use (see above)", warnings);
+}
+
+ValueReport Checker::Reporter()
+{
+    return [this](const std::string& text) { Error("%s", text.c_str()); };
 }
 
 void Checker::CheckComixObject(const std::string& comix, pugi::xml_node object)
@@ -831,9 +849,11 @@ int Checker::Run()
             texts_.insert(text.attribute("id").value());
             textOf_[text.attribute("id").value()] = text.attribute("text").value();
         }
-    if (const auto effects = Load("cfg\\effect.xml"))
+    if (const auto effects = Load("cfg\\effect.xml")) {
         for (pugi::xml_node effect : effects->child("effects").children("effect"))
             effects_.insert(effect.attribute("name").value());
+        CheckEffectFunctions(*effects, Reporter());
+    }
     ReadConfig();
     ReadUi();
     ReadComix();
@@ -847,6 +867,7 @@ int Checker::Run()
     for (const std::string& level : levels)
         CheckLevel(level);
     LoadLevels(levels);
+    RefuseContentWarnings();
     std::printf("datacheck: %zu levels, %d broken references\n", levels.size(), errors_);
     return errors_ == 0 ? 0 : 1;
 }
