@@ -166,7 +166,48 @@ std::string ResolvePath(std::string_view dataName)
     return resolved;
 }
 
-FILE* OpenFile(std::string_view dataName, const char* mode) { return std::fopen(ResolvePath(dataName).c_str(), mode); }
+namespace {
+
+bool ReadsOnly(std::string_view mode) { return mode.starts_with('r') && mode.find('+') == std::string_view::npos; }
+
+// A reader must never wait on a FIFO's writer nor take a folder's size for a file's: the file
+// is opened without blocking and kept only when it is a regular one, then read as usual.
+FILE* OpenRegularForReading(const std::string& path, const char* mode)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = ::fdopen(fd, mode);
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+} // namespace
+
+FILE* OpenFile(std::string_view dataName, const char* mode)
+{
+    const std::string path = ResolvePath(dataName);
+    return ReadsOnly(mode) ? OpenRegularForReading(path, mode) : std::fopen(path.c_str(), mode);
+}
+
+std::string WhyUnreadable(std::string_view dataName)
+{
+    const std::string path = ResolvePath(dataName);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? "missing" : std::strerror(errno);
+    if (!S_ISREG(info.st_mode))
+        return "not a regular file";
+    return ::access(path.c_str(), R_OK) == 0 ? "" : std::strerror(errno);
+}
 
 unsigned ReadU16LE(FILE* file)
 {

@@ -13,8 +13,13 @@ namespace plat {
 // Components that match nothing are kept as written, so the result also serves for new files.
 std::string ResolvePath(std::string_view dataName);
 
-// fopen through ResolvePath.
+// fopen through ResolvePath. Read-only modes open regular files only (errno EISDIR for a
+// folder, EINVAL for a FIFO or device) and never wait for a FIFO's writer.
 FILE* OpenFile(std::string_view dataName, const char* mode);
+
+// Why a data file cannot be read, for messages: "missing", "not a regular file" or the system's
+// reason; empty when it can be read.
+std::string WhyUnreadable(std::string_view dataName);
 
 // Reads one little-endian 16-bit unit; 0xFFFF at the end of the file.
 unsigned ReadU16LE(FILE* file);

@@ -54,12 +54,8 @@ TCParamType ParamType(const std::string& word)
 
 bool LoadEffects()
 {
-    EffectDocument() = OpenXmlFile(kEffectFile);
-    if (!EffectsRoot()) {
-        WriteLog("WARNING: no effects in \"%s\"", kEffectFile);
-        return false;
-    }
-    return true;
+    EffectDocument() = OpenRequiredXml(kEffectFile, "effects").document;
+    return bool(EffectsRoot());
 }
 
 void LoadEffectConstants()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ContentFaults.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -48,8 +49,10 @@ IAudioBackend::SampleId MixerBackend::LoadSample(const char* path)
     if (!started_ || !path)
         return 0;
     Chunk chunk = LoadChunk(path);
-    if (!chunk)
+    if (!chunk) {
+        WarnOptionalFile(path, WhyUnusable(path, "a sound the game can play"));
         return 0;
+    }
     std::lock_guard lock(samplesMutex_);
     samples_.push_back(chunk);
     return static_cast<SampleId>(samples_.size());

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/core/Log.h"
+#include "engine/core/ContentFaults.h"
 #include "platform/Files.h"
 
 using Nubra::PFILE;
@@ -132,6 +132,13 @@ bool NextOnDisk(PakFind& find, PakFindData* found)
     return true;
 }
 
+// A player never sees the developer log, so the reason goes to standard error as well.
+void RefuseArchive(const std::string& path, const std::string& why)
+{
+    WarnContent("pak archive \"%s\" refused (%s); the files beside the game are read instead", path.c_str(),
+                why.c_str());
+}
+
 const PakInterface::Entry* EntryOf(const PFILE* file) { return static_cast<const PakInterface::Entry*>(file->entry); }
 
 int64_t Remaining(const PFILE* file) { return int64_t(EntryOf(file)->dir.size) - file->pos; }
@@ -171,26 +178,32 @@ PakInterface::~PakInterface()
 
 bool PakInterface::AddPakFile(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // Without blocking: a FIFO at the path would otherwise wait for a writer for ever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            RefuseArchive(path, std::strerror(errno));
         return false;
+    }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || info.st_size == 0) {
         ::close(fd);
+        RefuseArchive(path, regular ? "empty" : "not a regular file");
         return false;
     }
     const size_t size = size_t(info.st_size);
     void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
     if (view == MAP_FAILED) {
-        WriteLog("WARNING: cannot map pak archive \"%s\": %s", path.c_str(), std::strerror(errno));
+        RefuseArchive(path, std::string("cannot be mapped: ") + std::strerror(errno));
         return false;
     }
     auto archive = std::make_unique<Archive>(path, static_cast<const uint8_t*>(view), size);
 
     PakDirectory directory = ReadPakDirectory(archive->view, size);
     if (!directory.Accepted()) {
-        WriteLog("WARNING: pak archive \"%s\" refused: %s", path.c_str(), directory.error.c_str());
+        RefuseArchive(path, directory.error);
         return false;
     }
     archive->entries.reserve(directory.entries.size());

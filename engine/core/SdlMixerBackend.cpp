@@ -69,6 +69,8 @@ SdlMixerBackend::~SdlMixerBackend() { MixerBackend::Stop(); }
 
 bool SdlMixerBackend::OpenMixer()
 {
+    // A sound file cut short is refused (and named) rather than played as far as it goes.
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     // Some drivers list no device yet open a default one, so only opening tells.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;

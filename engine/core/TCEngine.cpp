@@ -1,5 +1,6 @@
 #include "engine/core/TCEngine.h"
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/DataRoot.h"
 #include "engine/core/EffectFile.h"
 #include "engine/core/GameClock.h"
@@ -20,6 +21,7 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/CRand.h"
+#include "framework/util/StringUtils.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 
@@ -31,6 +33,8 @@ TCEngine::TCEngine()
 {
     // Everything the constructors and the entry read is relative to the data root, so enter it
     // now; the framework's own change of folder later agrees.
+    // A run starts with nothing refused, whatever an earlier engine in this process met.
+    ResetContentFaults();
     programFolder = DataRoot();
     SetWorkingDirectoryToExe();
     OpenPaks();
@@ -110,6 +114,8 @@ void TCEngine::Init()
     // The framework has seeded the random generator already, from the demo when one plays;
     // seeding again here would break replays.
     LoadEffects();
+    if (ContentRefused())
+        EndForBrokenContent();
     LoadEffectConstants();
     soundLibrary_->UseBackend(CreateAudioBackend());
     StartSound();
@@ -127,10 +133,10 @@ void TCEngine::LoadingThreadProc()
     // Each thread has its own generator; deriving it from the run's seed lets demos replay.
     plat::CSRand(randomSeed + 1);
     LoadCallbackParamTable();
-    gameConfig_ = OpenXmlRoot("cfg\\cfg.xml");
+    gameConfig_ = OpenRequiredXml("cfg\\cfg.xml", "root");
     LoadMusic(CfgRoot());
     LoadSounds(CfgRoot());
-    uiConfig_ = OpenXmlRoot("cfg\\ui.xml");
+    uiConfig_ = OpenRequiredXml("cfg\\ui.xml", "root");
     LoadTextures(UiRoot());
     LoadFonts(UiRoot());
     LoadCursors(UiRoot());
@@ -163,8 +169,21 @@ void TCEngine::ShowCursorSet(bool show)
         cursors_->Hide();
 }
 
+bool TCEngine::ContentRefused() { return !ContentRefusals().empty(); }
+
+void TCEngine::EndForBrokenContent()
+{
+    std::wstring text = L"The game cannot start: some of its files are damaged or missing. Reinstalling it may help.\n";
+    for (const std::string& refusal : ContentRefusals())
+        text += L"\n" + Nubra::Utf8ToWString(refusal);
+    MsgBox(text, L"Cannot start", plat::MsgBoxButtons::Ok, plat::MsgBoxIcon::Error);
+    DoExit(2);
+}
+
 void TCEngine::LoadingThreadCompleted()
 {
+    if (ContentRefused())
+        EndForBrokenContent();
     cursors_->SetCursor(pendingCursorMode_);
     ShowCursorSet(true);
 }

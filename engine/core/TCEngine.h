@@ -42,6 +42,10 @@ public:
     void Init() override;
     void LoadingThreadProc() override;
     void LoadingThreadCompleted() override;
+    // Whether a file the game cannot run without was refused; the main thread then shows what
+    // and ends the run (EndForBrokenContent).
+    static bool ContentRefused();
+    void EndForBrokenContent();
     bool UpdateAppStep(bool& updated) override;
     void LostFocus() override;
     void GotFocus() override;

@@ -1,5 +1,6 @@
 #include "engine/core/TCFont.h"
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/Log.h"
 #include "engine/core/XmlHelpers.h"
 #include "framework/text/FontData.h"
@@ -75,9 +76,12 @@ std::unique_ptr<Nubra::Font> TCFont::CreateImageFont(pugi::xml_node node, const 
     XmlGetString(node, "face", face);
     XmlGetFloat(node, "scale", scale);
     auto font = std::make_unique<Nubra::ImageFont>(app_, face);
-    // The font itself stays silent about a description it could not read.
+    // The font itself stays silent about a description it could not read; without it the
+    // screens would show no text at all.
     if (!font->fontData->initialized)
-        WriteLog("WARNING: font \"%s\": no usable description \"%s\"", name.c_str(), face.c_str());
+        RefuseContent(face, "font \"" + name + "\" has no usable description (" + WhyUnusable(face, "a font description") + ")");
+    else if (font->fontData->fontLayers.empty())
+        RefuseContent(face, "font \"" + name + "\": the description defines no layer");
     font->SetScale(scale);
     font->Prepare();
     return font;

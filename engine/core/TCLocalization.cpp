@@ -5,10 +5,11 @@
 
 bool TCLocalization::Load(const char* path)
 {
-    const XmlDocument document = OpenXmlFile(path);
-    if (!document)
+    // Without its texts every screen would show bare ids.
+    const XmlNodeRef root = OpenRequiredXml(path, "root");
+    if (!root)
         return true;
-    ForEachNode(XmlSelectNode(*document, "root"), "loc", [this](pugi::xml_node element) {
+    ForEachNode(root.node, "loc", [this](pugi::xml_node element) {
         std::string id;
         if (XmlGetString(element, "id", id)) {
             std::wstring text;

@@ -1,5 +1,6 @@
 #include "engine/core/TCTextureTable.h"
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/Log.h"
 #include "engine/core/XmlHelpers.h"
 #include "framework/app/NubraAppBase.h"
@@ -106,6 +107,8 @@ void TCTextureTable::Load(pugi::xml_node root)
         if (Nubra::PFILE* probe = Nubra::PakFileOpen(file.c_str(), "r")) {
             Nubra::PakFileClose(probe);
             Add(id, file);
+        } else {
+            WarnOptionalFile(file, WhyUnusable(file, "a picture"));
         }
         return true;
     });

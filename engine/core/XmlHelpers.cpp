@@ -1,6 +1,7 @@
 #include "engine/core/XmlHelpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -8,9 +9,11 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/Log.h"
 #include "framework/data/PakFile.h"
 #include "framework/util/StringUtils.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -81,6 +84,42 @@ bool EqualNoCase(std::string_view a, std::string_view b)
            });
 }
 
+// Whether text is a decimal number as the content writes them: a sign, digits, a fraction.
+// The readers above take the digits they find and stop; a text that is not one of these then
+// becomes a number nobody wrote, so it is named.
+bool IsDecimal(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    bool digits = false, dot = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c == '.' && !dot)
+            dot = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+void CheckDecimal(pugi::xml_node node, const char* name, const char* text)
+{
+    if (!IsDecimal(text))
+        WarnContentValue(node, name, text, "not a number");
+}
+
+// The line of a parse error, counted in the bytes as they came.
+int LineAt(const unsigned char* bytes, size_t size, ptrdiff_t offset)
+{
+    const size_t end = std::min(size, size_t(std::max<ptrdiff_t>(offset, 0)));
+    return 1 + int(std::count(bytes, bytes + end, '\n'));
+}
+
 const char* AttributeText(pugi::xml_node node, const char* name)
 {
     if (!node || !name)
@@ -121,7 +160,9 @@ std::vector<char> ReadWholeFile(const char* path, bool& opened)
 
 XmlDocument CreateXmlDocument() { return std::make_shared<pugi::xml_document>(); }
 
-bool LoadXmlBuffer(const void* data, size_t size, pugi::xml_document& document)
+namespace {
+
+pugi::xml_parse_result ParseXml(const void* data, size_t size, pugi::xml_document& document)
 {
     auto bytes = static_cast<const unsigned char*>(data);
     pugi::xml_encoding encoding = pugi::encoding_utf8;
@@ -139,7 +180,16 @@ bool LoadXmlBuffer(const void* data, size_t size, pugi::xml_document& document)
     // Comments and processing instructions stay in the tree, where child walks can see them.
     const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
     pugi::xml_parse_result result = document.load_buffer(bytes + skip, size - skip, options, encoding);
-    return result.status == pugi::status_ok;
+    result.offset += ptrdiff_t(skip);
+    return result;
+}
+
+} // namespace
+
+bool LoadXmlBuffer(const void* data, size_t size, pugi::xml_document& document)
+{
+    NoteXmlSource(document, {});
+    return ParseXml(data, size, document).status == pugi::status_ok;
 }
 
 bool LoadXmlFile(const char* path, pugi::xml_document& document)
@@ -150,7 +200,10 @@ bool LoadXmlFile(const char* path, pugi::xml_document& document)
         document.reset();
         return false;
     }
-    return LoadXmlBuffer(bytes.data(), bytes.size(), document);
+    if (!LoadXmlBuffer(bytes.data(), bytes.size(), document))
+        return false;
+    NoteXmlSource(document, path);
+    return true;
 }
 
 XmlDocument OpenXmlFile(const char* path)
@@ -163,6 +216,32 @@ XmlNodeRef OpenXmlRoot(const char* path)
 {
     XmlDocument document = OpenXmlFile(path);
     return {document, document ? XmlSelectNode(*document, "root") : pugi::xml_node()};
+}
+
+XmlNodeRef OpenRequiredXml(const char* path, const char* rootName)
+{
+    bool opened = false;
+    const std::vector<char> bytes = ReadWholeFile(path, opened);
+    if (!opened) {
+        const std::string why = plat::WhyUnreadable(path);
+        RefuseContent(path, why.empty() ? "cannot be read" : why);
+        return {};
+    }
+    XmlDocument document = CreateXmlDocument();
+    const pugi::xml_parse_result result = ParseXml(bytes.data(), bytes.size(), *document);
+    if (!result) {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        RefuseContent(path, Nubra::StrFormat("not XML (line %d: %s)", LineAt(data, bytes.size(), result.offset),
+                                             result.description()));
+        return {};
+    }
+    NoteXmlSource(*document, path);
+    const pugi::xml_node root = document->document_element();
+    if (std::strcmp(root.name(), rootName) != 0) {
+        RefuseContent(path, Nubra::StrFormat("its root element is <%s>, not <%s>", root.name(), rootName));
+        return {};
+    }
+    return {document, root};
 }
 
 bool XmlSelectNodes(pugi::xml_node node, const char* path, pugi::xpath_node_set& out)
@@ -307,6 +386,7 @@ bool XmlGetInt(pugi::xml_node node, const char* name, int& out)
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
+    CheckDecimal(node, name, text);
     out = Clamp<int>(ParseInt(text).value);
     return true;
 }
@@ -316,6 +396,7 @@ bool XmlGetIntByName(pugi::xml_node node, const char* name, unsigned& out)
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
+    CheckDecimal(node, name, text);
     out = Clamp<unsigned>(ParseInt(text).value);
     return true;
 }
@@ -325,6 +406,7 @@ bool XmlGetFixed(pugi::xml_node node, const char* name, int64_t& intPart, int64_
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
+    CheckDecimal(node, name, text);
     ParsedFixed parsed = ParseFixed(text);
     intPart = parsed.intPart;
     fraction = parsed.fraction;
@@ -337,6 +419,7 @@ bool XmlGetFloat(pugi::xml_node node, const char* name, float& out)
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
+    CheckDecimal(node, name, text);
     ParsedFixed parsed = ParseFixed(text);
     out = static_cast<float>(static_cast<double>(parsed.intPart) +
                              static_cast<double>(parsed.fraction) / static_cast<double>(parsed.scale));
@@ -348,6 +431,8 @@ bool XmlGetBool(pugi::xml_node node, const char* name, bool& out)
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
+    if (!MatchesTrue(text) && std::strcmp(text, "false") != 0)
+        CheckDecimal(node, name, text);
     out = MatchesTrue(text) || ParseInt(text).value != 0;
     return true;
 }
@@ -357,6 +442,7 @@ bool XmlGetBoolA(pugi::xml_node node, const char* name, bool& out)
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
+    CheckDecimal(node, name, text);
     out = ParseInt(text).value != 0;
     return true;
 }
@@ -419,6 +505,13 @@ bool XmlGetPointA(pugi::xml_node node, const char* name, Nubra::NubraVector2& ou
     float x, y;
     if (!text || std::sscanf(text, "%f;%f", &x, &y) != 2)
         return false;
+    // Points place things on a 1024 x 768 screen; nan, infinities and far-off values would
+    // only overflow the integer geometry they become.
+    constexpr float kFarthest = 1e6f;
+    if (!(std::fabs(x) <= kFarthest && std::fabs(y) <= kFarthest)) {
+        WarnContentValue(node, name, text, "not a point on the screen");
+        return false;
+    }
     out = {x, y};
     return true;
 }

@@ -38,6 +38,10 @@ bool LoadXmlFile(const char* path, pugi::xml_document& document);
 XmlDocument OpenXmlFile(const char* path);
 // The "root" element of a configuration document, empty when the document is missing.
 XmlNodeRef OpenXmlRoot(const char* path);
+// The root element of a file the game cannot run without, named rootName. A file that is
+// missing, not a regular file, not XML or has another root is refused (RefuseContent, with what
+// is wrong) and gives the empty result.
+XmlNodeRef OpenRequiredXml(const char* path, const char* rootName);
 
 // Selections. A null node or a bad path gives the empty result.
 pugi::xml_node XmlSelectNode(pugi::xml_node node, const char* path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/EngineHelpers.h"
 #include "engine/core/GameClock.h"
 #include "engine/core/Log.h"
@@ -88,12 +89,16 @@ bool TCAnimController::LoadAnm(const char* name)
     const std::string path = std::string("anm\\") + name + ".anm";
     bool opened = false;
     const std::vector<char> bytes = ReadWholeFile(path.c_str(), opened);
-    if (!opened)
+    if (!opened) {
+        // Parts without clips are common (text parts); their owners judge an absent file.
+        if (const std::string why = WhyUnusable(path, "an animation"); why != "missing")
+            WarnOptionalFile(path, why);
         return false;
+    }
     std::vector<AnmClip> clips;
     std::string error;
     if (!ParseAnm(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), clips, error)) {
-        WriteLog("WARNING: animation file '%s' refused: %s", path.c_str(), error.c_str());
+        WarnOptionalFile(path, "not an animation: " + error);
         return false;
     }
     clips_ = std::move(clips);

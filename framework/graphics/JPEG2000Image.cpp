@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace ImageLib {
@@ -101,15 +102,31 @@ bool OpenDecoder(Decoder& decoder, Nubra::PFILE* file, OPJ_CODEC_FORMAT kind, lo
     return opj_setup_decoder(decoder.codec, &parameters);
 }
 
-// One sample scaled to 8 bits.
-uint32_t Sample8(const opj_image_comp_t& component, size_t index)
+// One sample as an unsigned value within its component's range, with that range's top.
+std::pair<int64_t, int64_t> UnsignedSample(const opj_image_comp_t& component, size_t index)
 {
     int precision = int(std::clamp<OPJ_UINT32>(component.prec, 1, 31));
     int64_t value = component.data[index];
     if (component.sgnd)
         value += int64_t(1) << (precision - 1);
     int64_t top = (int64_t(1) << precision) - 1;
-    return uint32_t(std::clamp<int64_t>(value, 0, top) * 255 / top);
+    return {std::clamp<int64_t>(value, 0, top), top};
+}
+
+// One sample scaled to 8 bits.
+uint32_t Sample8(const opj_image_comp_t& component, size_t index)
+{
+    const auto [value, top] = UnsignedSample(component, index);
+    return uint32_t(value * 255 / top);
+}
+
+// A chroma sample as a signed offset from its neutral value 2^(p-1), taken at the component's
+// own precision before scaling to 8 bits: cutting to 8 bits first moves the neutral 512 of a
+// 10-bit component to 127.
+double Chroma8(const opj_image_comp_t& component, size_t index)
+{
+    const auto [value, top] = UnsignedSample(component, index);
+    return double(value - (top + 1) / 2) * 255.0 / double(top);
 }
 
 // Where each picture column or row finds its sample in a component that may be subsampled: the
@@ -137,6 +154,12 @@ public:
 
     size_t IndexAt(int x, int y) const { return mRows[size_t(y)] * mComponent.w + mColumns[size_t(x)]; }
     uint32_t At(int x, int y) const { return Sample8(mComponent, IndexAt(x, y)); }
+    double ChromaAt(int x, int y) const { return Chroma8(mComponent, IndexAt(x, y)); }
+    double LumaAt(int x, int y) const
+    {
+        const auto [value, top] = UnsignedSample(mComponent, IndexAt(x, y));
+        return double(value) * 255.0 / double(top);
+    }
     int32_t RawAt(int x, int y) const { return mComponent.data[IndexAt(x, y)]; }
     const opj_image_comp_t& Component() const { return mComponent; }
 
@@ -150,9 +173,9 @@ enum class ColourSpace { Grey, RGB, YCC, CIELab, CMYK };
 
 uint32_t Clamp8(double value) { return uint32_t(std::clamp(std::lround(value), 0L, 255L)); }
 
-uint32_t RGBFromYCC(uint32_t luma, uint32_t blue, uint32_t red)
+// Luma on the 8-bit scale; chroma as offsets from neutral on that scale.
+uint32_t RGBFromYCC(double y, double cb, double cr)
 {
-    double y = luma, cb = int(blue) - 128, cr = int(red) - 128;
     return Clamp8(y + 1.402 * cr) << 16 | Clamp8(y - 0.344136 * cb - 0.714136 * cr) << 8 | Clamp8(y + 1.772 * cb);
 }
 
@@ -278,7 +301,7 @@ uint32_t ColourAt(const Layout& layout, const std::vector<Channel>& channels, co
     case ColourSpace::RGB:
         return channels[0].At(x, y) << 16 | channels[1].At(x, y) << 8 | channels[2].At(x, y);
     case ColourSpace::YCC:
-        return RGBFromYCC(channels[0].At(x, y), channels[1].At(x, y), channels[2].At(x, y));
+        return RGBFromYCC(channels[0].LumaAt(x, y), channels[1].ChromaAt(x, y), channels[2].ChromaAt(x, y));
     case ColourSpace::CMYK:
         return RGBFromInks(channels[0].At(x, y), channels[1].At(x, y), channels[2].At(x, y), channels[3].At(x, y)) &
                0xFFFFFF;

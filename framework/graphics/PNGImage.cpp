@@ -11,17 +11,35 @@
 namespace ImageLib {
 namespace {
 
+// Beyond the picture itself the reader keeps a palette and transparency at most.
+constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
+constexpr png_uint_32 kMaxAncillaryChunks = 64;
+
 void ReadFromPakFile(png_structp png, png_bytep data, size_t length)
 {
     auto* file = static_cast<Nubra::PFILE*>(png_get_io_ptr(png));
     if (Nubra::PakFileRead(data, 1, length, file) != length)
-        png_error(png, "Read Error");
+        png_error(png, "the file ends early");
 }
 
+// The error pointer is the file's name, so that the message says which picture is broken.
 void ReportError(png_structp png, png_const_charp message)
 {
-    plat::DebugOut(std::string("PNG: ") + message + "\n");
+    const auto* name = static_cast<const std::string*>(png_get_error_ptr(png));
+    plat::DebugOut("PNG: " + (name ? *name + ": " : std::string()) + message + "\n");
     png_longjmp(png, 1);
+}
+
+// The library allocates what a chunk declares before reading it. The game keeps none of the
+// text, profile or private chunks; skipped unread, a few-byte file cannot claim a gigabyte.
+void SkipUnusedChunks(png_structp png)
+{
+    static constexpr png_byte kUnused[] = "bKGD\0cHRM\0eXIf\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sCAL\0sPLT\0"
+                                          "sRGB\0sTER\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, int(sizeof kUnused / 5));
+    png_set_chunk_cache_max(png, kMaxAncillaryChunks);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
 }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
@@ -41,7 +59,11 @@ void RequestARGB(png_structp png, png_infop info)
 
 // info is null when the library could not be set up.
 struct ReadState {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ReportError, IgnoreWarning);
+    explicit ReadState(const std::string& name) : name(name) {}
+
+    const std::string& name;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, const_cast<std::string*>(&name), ReportError,
+                                             IgnoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     ImagePtr image;
     std::vector<png_bytep> rows;
@@ -57,6 +79,7 @@ bool Decode(ReadState& state, Nubra::PFILE* file)
         return false;
     png_set_read_fn(png, file, ReadFromPakFile);
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    SkipUnusedChunks(png);
     png_read_info(png, state.info);
     RequestARGB(png, state.info);
     png_uint_32 width = png_get_image_width(png, state.info);
@@ -104,7 +127,7 @@ ImagePtr GetPNGImage(const std::string& name)
     PakFilePtr file = OpenImageFile(name);
     if (!file)
         return nullptr;
-    ReadState state;
+    ReadState state(name);
     if (!state.info || !Decode(state, file.get()))
         return nullptr;
     return std::move(state.image);

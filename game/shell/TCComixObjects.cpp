@@ -129,7 +129,8 @@ void TCComixObjectPic::Draw(Nubra::Graphics* g)
     g->SetClipRect(state.clip.Intersection(Nubra::Rect(0, 0, g->destImage ? g->destImage->GetWidth() : 0,
                                                        g->destImage ? g->destImage->GetHeight() : 0)));
     g->SetColorizeImages(true);
-    const int alpha = std::clamp(int(state.alpha * 255.0f), 0, 255);
+    // Bounded before it becomes an integer: a strip may drive it far past 1 (nan goes to 0).
+    const int alpha = int((state.alpha >= 0.0f ? std::min(state.alpha, 1.0f) : 0.0f) * 255.0f);
     g->SetColor(Nubra::Color(state.color.red, state.color.green, state.color.blue, alpha));
     const Nubra::Rect frame = FrameRect(picture_);
     const Nubra::Matrix3 local = picture_.Record() ? m * Translation(float(frame.x), float(frame.y)) : m;

@@ -1,6 +1,7 @@
 #include "game/shell/TCEngine3.h"
 
 #include "engine/core/TCDebugSettings.h"
+#include "engine/core/XmlHelpers.h"
 #include "engine/core/TCLocalization.h"
 #include "engine/core/TCMusic.h"
 #include "engine/core/TCMusicChannel.h"
@@ -109,6 +110,11 @@ void TCEngine3::Init()
 void TCEngine3::LoadingThreadProc()
 {
     TCEngine::LoadingThreadProc();
+    // The strips play long after start-up; a broken file must stop the game before a player
+    // reaches them. Without the configuration the screens are not built at all.
+    OpenRequiredXml("cfg\\comix.xml", "comixes");
+    if (ContentRefused())
+        return;
     BuildMessageBoxes(this, UiRoot());
     BuildGameBoard();
     loadScreen_ = new TCBoard_LoadScreen(this, UiRoot());

@@ -4,12 +4,15 @@
 #include <climits>
 #include <cstdio>
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/Log.h"
+#include "engine/core/XmlHelpers.h"
 #include "engine/core/TCDebugSettings.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SharedImage.h"
 #include "framework/raster/SWTriFillerTable.h"
 #include "framework/util/StringUtils.h"
+#include "platform/Files.h"
 
 TCBoardCore* gGameBoard = nullptr;
 
@@ -156,7 +159,8 @@ bool TCBoardCore::LoadLevel(int level, bool survival)
     const pugi::xml_node sceneRoot = scene ? scene->child("root") : pugi::xml_node();
     // An empty level would count as played: better none at all.
     if (!sceneRoot) {
-        WriteLog("ERROR: Cannot open level '%s'", path.c_str());
+        WarnContent("%s: cannot be played: %s", path.c_str(),
+                    element ? "its scene cannot be read" : document ? "it has no <level> element" : "it cannot be read");
         return false;
     }
     XmlGetString(element, "onstart_comix", startComix_);
@@ -167,7 +171,17 @@ bool TCBoardCore::LoadLevel(int level, bool survival)
     // Rebuilt at the first draw, on the main thread.
     zOrderDirty_ = true;
     LoadLevelElement(element, document, sceneRoot);
+    const std::string unplayable = WhyUnplayable();
+    if (!unplayable.empty()) {
+        WarnContent("%s: cannot be played as written: %s", path.c_str(), unplayable.c_str());
+        return false;
+    }
     return true;
+}
+
+std::string TCBoardCore::WhyUnplayable() const
+{
+    return survival_ && stages_.empty() ? "a survival level without <stages>" : "";
 }
 
 XmlDocument TCBoardCore::OpenScene(pugi::xml_node level)
@@ -175,12 +189,15 @@ XmlDocument TCBoardCore::OpenScene(pugi::xml_node level)
     std::string path;
     XmlGetString(level, "doc", path);
     if (path.empty()) {
-        WriteLog("ERROR: The level names no scene");
+        WarnContentValue(level, "doc", path, "the level names no scene");
         return nullptr;
     }
     XmlDocument scene = OpenXmlFile(path.c_str());
-    if (!scene)
-        WriteLog("ERROR: Cannot open scene '%s'", path.c_str());
+    if (!scene) {
+        const std::string why = plat::WhyUnreadable(path);
+        WarnContent("%s: the scene of %s cannot be read (%s)", path.c_str(), XmlSourceOf(level).c_str(),
+                    why.empty() ? "not XML" : why.c_str());
+    }
     return scene;
 }
 

@@ -116,6 +116,9 @@ public:
     virtual void LeaveLevel() = 0;
     // The game's own part of the level file.
     virtual void LoadLevel(pugi::xml_node level, const XmlDocument& document) = 0;
+    // Once the level is read: what keeps it from being played as written (empty when nothing
+    // does). Such a level is refused rather than played to a result it never earned.
+    virtual std::string WhyUnplayable() const;
     virtual void ResetLevelObjects() = 0;
     virtual void OnItemAction(TCBoardItem* item) = 0;
     virtual void UpdateLogic() = 0;

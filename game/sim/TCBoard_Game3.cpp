@@ -236,6 +236,17 @@ void TCBoard_Game3::LoadLevel(pugi::xml_node level, const XmlDocument& document)
     }
 }
 
+std::string TCBoard_Game3::WhyUnplayable() const
+{
+    if (std::string why = TCBoardCore::WhyUnplayable(); !why.empty())
+        return why;
+    if (!IsSurvival() && (goal_ <= 0 || expertGoal_ <= 0))
+        return "its goals (<params normal=... expert=...>) are missing or not positive";
+    if (!FindPerson("boss"))
+        return "cfg/cfg.xml has no person record (<pers name=\"boss\">) for the boss";
+    return {};
+}
+
 void TCBoard_Game3::LoadLevelParams(pugi::xml_node level)
 {
     upgradeSkin_.clear();

@@ -35,6 +35,7 @@ public:
     void LeaveLevel() override;
     using TCBoardCore::LoadLevel;
     void LoadLevel(pugi::xml_node level, const XmlDocument& document) override;
+    std::string WhyUnplayable() const override;
     void ResetLevelObjects() override;
     void OnItemAction(TCBoardItem* item) override;
     void UpdateLogic() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/GameClock.h"
 #include "engine/core/Log.h"
 #include "engine/core/XmlHelpers.h"
@@ -12,6 +13,21 @@
 namespace {
 
 constexpr const char* kPersonAttributes[4] = {"person1", "person2", "person3", "person4"};
+
+// No day lasts this long: a time beyond it never comes, and one before 0 has passed already.
+constexpr float kLongestDay = 24.0f * 60.0f * 60.0f;
+
+// A time in seconds of the day, named when the day can never reach it.
+float ReadTime(pugi::xml_node node, const char* name)
+{
+    float time = 0.0f;
+    XmlGetFloat(node, name, time);
+    if (!(time >= 0.0f && time <= kLongestDay)) {
+        WarnContentValue(node, name, node.attribute(name).value(), "not a time within a day");
+        time = std::clamp(time, 0.0f, kLongestDay);
+    }
+    return time;
+}
 
 int QueueOfType(const std::string& type)
 {
@@ -76,9 +92,7 @@ void TCEventQueue::LoadCareer(pugi::xml_node level)
 {
     ForEachNode(level, "events_queue/time_point", [this](pugi::xml_node node) {
         auto event = std::make_unique<TCEvent>();
-        float time = 0.0f;
-        XmlGetFloat(node, "time", time);
-        event->time = time;
+        event->time = ReadTime(node, "time");
         XmlGetString(node, "type", event->type);
         ReadPersons(node, event->persons);
         int vip = 0;
@@ -92,6 +106,8 @@ void TCEventQueue::LoadCareer(pugi::xml_node level)
         const int queue = QueueOfType(event->type);
         if (queue >= 0)
             events_[queue].push_back(std::move(event));
+        else
+            WarnContentValue(node, "type", event->type, "no such arrival type; the arrival is left out");
         return true;
     });
     for (int q = 0; q < kQueueCount; ++q)
@@ -163,8 +179,8 @@ void TCEventQueue::LoadStages(pugi::xml_node level)
             if (type.persons[0].empty())
                 WriteLog("WARNING: Client skin not defined!");
             type.prob = ReadProb(typeNode);
-            XmlGetFloat(typeNode, "time_min", type.timeMin);
-            XmlGetFloat(typeNode, "time_max", type.timeMax);
+            type.timeMin = ReadTime(typeNode, "time_min");
+            type.timeMax = ReadTime(typeNode, "time_max");
             XmlGetString(typeNode, "order_template", type.orderTemplate);
             // A type that can never be drawn would only make empty arrivals.
             if (type.prob <= 0.0f) {

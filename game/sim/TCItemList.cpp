@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/Log.h"
 #include "engine/core/XmlHelpers.h"
 #include "game/sim/TCBoss.h"
@@ -102,7 +103,7 @@ void TCItemList::CreateObjects(pugi::xml_node sceneRoot)
         XmlGetString(node, "name", name);
         std::unique_ptr<TCItem> item = CreateItem(className);
         if (!item) {
-            WriteLog("WARNING: Unknown object class '%s' for object '%s'", className.c_str(), name.c_str());
+            WarnContentValue(node, "class", className, "no such object class; the object is left out");
             continue;
         }
         item->LoadFromXml(node);

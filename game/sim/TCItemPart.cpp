@@ -1,5 +1,6 @@
 #include "game/sim/TCItemPart.h"
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/EffectFile.h"
 #include "engine/core/GameClock.h"
 #include "engine/core/TCEffect.h"
@@ -55,7 +56,8 @@ void TCItemPart::LoadFromXml(pugi::xml_node node)
     XmlGetString(node, "name", name_);
     XmlGetString(node, "effect", effect);
     std::string font;
-    if (XmlGetString(node, "font", font))
+    showsText_ = XmlGetString(node, "font", font);
+    if (showsText_)
         font_ = FindFont(font);
     XmlGetInt(node, "offs_x", offset_.x);
     XmlGetInt(node, "offs_y", offset_.y);
@@ -107,8 +109,13 @@ void TCItemPart::LoadEffect(const std::string& name)
 void TCItemPart::LoadAnimation()
 {
     animation_ = std::make_unique<TCAnimController>(static_cast<TCAnimOwner*>(this));
-    if (!animation_->LoadAnm(name_.c_str()))
-        animation_.reset();
+    if (animation_->LoadAnm(name_.c_str()))
+        return;
+    animation_.reset();
+    // A part that shows text needs no clips; any other would stay unseen.
+    const std::string file = "anm\\" + name_ + ".anm";
+    if (!showsText_ && WhyUnusable(file, "an animation") == "missing")
+        WarnOptionalFile(file, "missing");
 }
 
 void TCItemPart::SetSkin(const std::string& skin)

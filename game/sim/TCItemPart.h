@@ -123,6 +123,7 @@ private:
     uint32_t textColour_ = 0xFFFFFFFF; // RRGGBBAA
     uint32_t shadowColour_ = 0; // RRGGBBAA; none while its alpha is 0
     Nubra::Font* font_ = nullptr;
+    bool showsText_ = false;
     Nubra::Font* subFont_ = nullptr;
     std::string name_;
     std::string clip_;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/EffectFile.h"
 #include "engine/core/TCFont.h"
 #include "engine/core/Log.h"
@@ -36,6 +37,7 @@
 #include "game/shell/TCComix.h"
 #include "game/sim/TCBoard_Game3.h"
 #include "game/sim/TCBoardHost.h"
+#include "tools/datacheck/ValueCheck.h"
 
 namespace {
 
@@ -96,6 +98,8 @@ private:
     void CheckTextsFit();
     void CheckTextFits(const TCFont& fonts, pugi::xml_node element, const std::string& id);
     void CheckHiScoreDefaults();
+    void RefuseContentWarnings();
+    ValueReport Reporter();
 
     int errors_ = 0;
     // The top of the mini-game's strip along the bottom of the board, which covers the floor.
@@ -689,6 +693,20 @@ void Checker::ReadComix()
                 CheckComixObject(name, object);
     }
     ParseComixes(*doc);
+    CheckComixNumbers(*doc, Reporter());
+}
+
+// The game names what it cannot use (values that are not numbers, unknown classes, levels it
+// refuses) as warnings while it plays on; a pack must give none.
+void Checker::RefuseContentWarnings()
+{
+    if (const size_t warnings = ContentWarningCount())
+        Error("the game warned %zu times of values it cannot use (see above)", warnings);
+}
+
+ValueReport Checker::Reporter()
+{
+    return [this](const std::string& text) { Error("%s", text.c_str()); };
 }
 
 void Checker::CheckComixObject(const std::string& comix, pugi::xml_node object)
@@ -1043,13 +1061,15 @@ int Checker::Run()
             texts_.insert(text.attribute("id").value());
             textOf_[text.attribute("id").value()] = text.attribute("text").value();
         }
-    if (const auto effects = Load("cfg\\effect.xml"))
+    if (const auto effects = Load("cfg\\effect.xml")) {
         for (pugi::xml_node effect : effects->child("effects").children("effect")) {
             effects_.insert(effect.attribute("name").value());
             std::set<std::string>& functions = effectFunctions_[effect.attribute("name").value()];
             for (const pugi::xpath_node& control : effect.select_nodes(".//control"))
                 functions.insert(control.node().attribute("function").value());
         }
+        CheckEffectFunctions(*effects, Reporter());
+    }
     ReadConfig();
     ReadUi();
     ReadComix();
@@ -1067,6 +1087,7 @@ int Checker::Run()
     CheckCafeNames();
     CheckTextsFit();
     CheckHiScoreDefaults();
+    RefuseContentWarnings();
     std::printf("datacheck: %zu levels, %d broken references\n", levels.size(), errors_);
     return errors_ == 0 ? 0 : 1;
 }

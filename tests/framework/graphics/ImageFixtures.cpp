@@ -376,18 +376,22 @@ Bytes MakeJPEG(int width, int height, int components, const Bytes& samples, int 
 
 // ---- JPEG 2000 --------------------------------------------------------------------------------
 
-Bytes MakeJPEG2000(int width, int height, const std::vector<std::vector<int>>& planes, bool jp2, int alphaComponent)
+Bytes MakeJPEG2000(int width, int height, const std::vector<std::vector<int>>& planes, bool jp2, int alphaComponent,
+                   const JPEG2000Layout& layout)
 {
     std::vector<opj_image_cmptparm_t> parameters(planes.size());
-    for (opj_image_cmptparm_t& component : parameters) {
+    for (size_t c = 0; c < planes.size(); ++c) {
+        opj_image_cmptparm_t& component = parameters[c];
         std::memset(&component, 0, sizeof component);
-        component.dx = component.dy = 1;
-        component.w = OPJ_UINT32(width);
+        const int step = c == 1 || c == 2 ? layout.chromaStep : 1;
+        component.dx = OPJ_UINT32(step);
+        component.dy = 1;
+        component.w = OPJ_UINT32((width + step - 1) / step);
         component.h = OPJ_UINT32(height);
-        component.prec = 8;
+        component.prec = OPJ_UINT32(layout.precision);
     }
-    opj_image_t* image = opj_image_create(OPJ_UINT32(planes.size()), parameters.data(),
-                                          planes.size() >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
+    const OPJ_COLOR_SPACE space = layout.ycc ? OPJ_CLRSPC_SYCC : planes.size() >= 3 ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY;
+    opj_image_t* image = opj_image_create(OPJ_UINT32(planes.size()), parameters.data(), space);
     image->x1 = OPJ_UINT32(width);
     image->y1 = OPJ_UINT32(height);
     for (size_t c = 0; c < planes.size(); ++c)

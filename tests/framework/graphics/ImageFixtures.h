@@ -122,8 +122,16 @@ struct JPEGInks {
 Bytes MakeJPEG(int width, int height, int components, const Bytes& samples, int quality = 95, JPEGInks inks = {});
 
 // JPEG 2000 written by OpenJPEG, lossless: one plane of samples per component. A JP2 file names
-// the alpha component, when there is one, in its channel definitions.
-Bytes MakeJPEG2000(int width, int height, const std::vector<std::vector<int>>& planes, bool jp2, int alphaComponent = -1);
+// the alpha component, when there is one, in its channel definitions. Components are 8-bit sRGB
+// or grey unless the layout says otherwise; subsampled planes hold one sample per chromaStep
+// columns.
+struct JPEG2000Layout {
+    int precision = 8;
+    bool ycc = false;   // stored as sYCC
+    int chromaStep = 1; // of components 1 and 2
+};
+Bytes MakeJPEG2000(int width, int height, const std::vector<std::vector<int>>& planes, bool jp2, int alphaComponent = -1,
+                   const JPEG2000Layout& layout = {});
 
 // A file of tests/framework/graphics/images.
 Bytes ReadTestImage(const std::string& name);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 using namespace fixtures;
@@ -77,6 +79,35 @@ TEST_F(JPEG2000Test, LayoutsMatchTheCodecsOwnDecode)
                 ASSERT_EQ(pixel >> 24, 0xFFu) << layout.file;
         }
     }
+}
+
+// Chroma is centred at 2^(p-1) of its own precision: a 10-bit file's neutral 512 gives grey, and
+// off-neutral chroma converts before any cut to 8 bits.
+TEST_F(JPEG2000Test, TenBitYCCConvertsAtItsOwnPrecision)
+{
+    constexpr int kChromaWidth = kWidth / 2;
+    std::vector<int> luma, blue, red;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        luma.push_back(i * 1023 / (kWidth * kHeight - 1));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kChromaWidth; ++x) {
+            const bool neutral = y < kHeight / 2;
+            blue.push_back(neutral ? 512 : 300 + x * 90);
+            red.push_back(neutral ? 512 : 700 - x * 60);
+        }
+    ImageLib::ImagePtr image = Read(ImageLib::GetJPEG2000Image,
+                                    MakeJPEG2000(kWidth, kHeight, {luma, blue, red}, true, -1, {10, true, 2}));
+    ASSERT_NE(image, nullptr);
+    auto channel = [](double value) { return uint32_t(std::clamp(std::lround(value), 0L, 255L)); };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double l = luma[size_t(y * kWidth + x)] * 255.0 / 1023.0;
+            const size_t chroma = size_t(y * kChromaWidth + x / 2);
+            const double cb = (blue[chroma] - 512) * 255.0 / 1023.0, cr = (red[chroma] - 512) * 255.0 / 1023.0;
+            const uint32_t expected = 0xFF000000u | channel(l + 1.402 * cr) << 16
+                                      | channel(l - 0.344136 * cb - 0.714136 * cr) << 8 | channel(l + 1.772 * cb);
+            ASSERT_EQ(image->GetBits()[y * kWidth + x], expected) << x << "," << y;
+        }
 }
 
 TEST_F(JPEG2000Test, BeyondFourComponentsTheChannelDefinitionsNameTheAlpha)
