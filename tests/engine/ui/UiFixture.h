@@ -21,6 +21,7 @@ class UiEngine : public TCEngine {
 public:
     UiEngine() { productName = apptest::UniqueProduct("EngineUi"); }
     bool ChangeDirHook(const std::string&) override { return true; }
+    using TCEngine::LoadFonts;
 };
 
 // A timer "hide" whose point at 0 hides the target; "vanish" starts it when created, "blank"
