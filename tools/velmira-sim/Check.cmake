@@ -81,3 +81,12 @@ run_sim(join code --level l055 --clicks ${WORK}/join.clicks --seconds 25)
 if(NOT join MATCHES "money: [1-9]")
   message(FATAL_ERROR "a machine's product did not join the one in hand:\n${join}")
 endif()
+
+# Started from its own folder without --data, it finds the game's pack beside it.
+get_filename_component(sim_dir ${SIM} DIRECTORY)
+get_filename_component(sim_name ${SIM} NAME)
+execute_process(COMMAND ./${sim_name} --level l001 --seconds 5 WORKING_DIRECTORY ${sim_dir}
+                OUTPUT_VARIABLE own ERROR_VARIABLE own_err RESULT_VARIABLE code)
+if(NOT own MATCHES "level: l001")
+  message(FATAL_ERROR "started from its own folder (${code}):\n${own}${own_err}")
+endif()
