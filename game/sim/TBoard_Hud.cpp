@@ -235,6 +235,10 @@ void TBoard_Hud::ShowSmiles()
 
 void TBoard_Hud::RefreshAchievements(const TCTaskCounts& counts)
 {
+    // With every task of the day done the counters have nothing left to count.
+    const bool anyTask = std::any_of(counts.begin(), counts.end(), [](const TCTaskCount& c) { return c.target > 0; });
+    const bool allDone =
+        anyTask && std::all_of(counts.begin(), counts.end(), [](const TCTaskCount& c) { return c.remaining <= 0; });
     for (int i = 0; i < int(counts.size()); ++i) {
         const TCTaskCount& count = counts[size_t(i)];
         TCCandyWidget* entry = FindBelow(achievements_, Nubra::StrFormat("achiev_%d", i + 1));
@@ -242,7 +246,7 @@ void TBoard_Hud::RefreshAchievements(const TCTaskCounts& counts)
         const std::wstring remaining = std::to_wstring(std::max(count.remaining, 0));
         for (TCCandyWidget* widget : {entry, ghost})
             SetLabel(FindBelow(widget, "achiev_pr"), remaining);
-        SetShown(entry, count.target > 0);
+        SetShown(entry, count.target > 0 && !allDone);
         // The ghost rises over a counter that has just moved.
         if (count.target > 0 && count.target == shownCounts_[size_t(i)].target &&
             count.remaining != shownCounts_[size_t(i)].remaining)

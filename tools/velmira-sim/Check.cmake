@@ -101,3 +101,12 @@ run_sim(full code --level l055 --clicks ${WORK}/full.clicks --seconds 22)
 if(NOT full MATCHES "money: [1-9]")
   message(FATAL_ERROR "the job after one he could not do was not done:\n${full}")
 endif()
+
+# Started from its own folder without --data, it finds the game's pack beside it.
+get_filename_component(sim_dir ${SIM} DIRECTORY)
+get_filename_component(sim_name ${SIM} NAME)
+execute_process(COMMAND ./${sim_name} --level l001 --seconds 5 WORKING_DIRECTORY ${sim_dir}
+                OUTPUT_VARIABLE own ERROR_VARIABLE own_err RESULT_VARIABLE code)
+if(NOT own MATCHES "level: l001")
+  message(FATAL_ERROR "started from its own folder (${code}):\n${own}${own_err}")
+endif()

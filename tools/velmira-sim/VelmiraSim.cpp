@@ -32,6 +32,7 @@
 #include "game/sim/TCTutorialScript.h"
 #include "game/sim/TIStatSrc.h"
 #include "platform/CRand.h"
+#include "platform/Files.h"
 #include "tools/velmira-sim/SimBot.h"
 
 namespace {
@@ -144,16 +145,16 @@ std::optional<Options> ParseOptions(int argc, char** argv)
     return options;
 }
 
-bool EnterPack(const Options& options, const char* program)
+bool EnterPack(const Options& options)
 {
     std::vector<std::filesystem::path> candidates;
     if (!options.data.empty()) {
         candidates.push_back(options.data);
     } else {
         candidates.push_back(DataRoot());
-        // Beside the game, where the build lays the pack out.
-        const std::filesystem::path self = std::filesystem::absolute(program).parent_path();
-        candidates.push_back(self.parent_path() / "game");
+        // The game's folder beside this tool's, where the build lays the pack out; from the
+        // program's own path, however it was started.
+        candidates.push_back((std::filesystem::path(plat::ExeDir()) / "..").lexically_normal() / "game");
     }
     for (const auto& folder : candidates) {
         std::error_code error;
@@ -391,7 +392,7 @@ int main(int argc, char** argv)
     std::optional<std::vector<Click>> clicks;
     if (!options->clicks.empty() && !(clicks = ReadClicks(options->clicks)))
         return kExitBadArgument;
-    if (!EnterPack(*options, argv[0])) {
+    if (!EnterPack(*options)) {
         std::fprintf(stderr, "velmira-sim: no pack with cfg/cfg.xml found (use --data DIR)\n");
         return kExitBadArgument;
     }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "UiFixture.h"
 #include "engine/ui/TCDialog.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/text/Font.h"
 
 namespace {
 
@@ -66,6 +71,41 @@ TEST_F(EditBox, TheCaretBlinksEveryHalfSecondAndShowsWhenMoved)
     EXPECT_FALSE(edit->IsCaretOn());
     edit->KeyDown(36);
     EXPECT_TRUE(edit->IsCaretOn());
+}
+
+TEST_F(EditBox, ALongTextScrollsToTheCaretAndTheOwnerHearsEnterAndRefusals)
+{
+    engine_.LoadFonts(Xml("<root><font name='f' type='System' face='Arial' size='14'/></root>"));
+    auto* dialog = OnScreen(new TCDialog(nullptr, &engine_));
+    dialog->BuildFromXml(Xml("<element width='200' height='100' visible='1'>"
+                             "<element name='name' type='tcedit' width='60' height='20' visible='1' maxlen='12'>"
+                             "<textattr id='normal' color='FF000000' font='f'/></element></element>"));
+    auto* edit = dynamic_cast<TCEditWidget*>(dialog->FindChild("name"));
+    std::vector<TCEditEvent> heard;
+    edit->onEvent = [&heard](TCEditEvent event) { heard.push_back(event); };
+    Nubra::MemoryImage screen;
+    screen.Create(200, 100);
+    Nubra::Graphics g(&screen);
+    Nubra::Font& font = *engine_.GetFont("f");
+
+    Manager().SetFocus(edit);
+    Type(u"Wolfgang Amad\r");
+    EXPECT_EQ(edit->GetText(), L"Wolfgang Ama");
+    EXPECT_EQ(heard.size(), 14u);
+    EXPECT_EQ(heard[12], TCEditEvent::TooLong);
+    EXPECT_EQ(heard[13], TCEditEvent::Entered);
+    edit->Draw(&g);
+    const int textWidth = font.StringWidth(edit->GetText());
+    ASSERT_GT(textWidth, 60);
+    EXPECT_EQ(edit->GetScroll(), textWidth - 58) << "the end and the caret in view";
+
+    Manager().KeyDown(36); // Home
+    edit->Draw(&g);
+    EXPECT_EQ(edit->GetScroll(), 0);
+    edit->SetText(L"Wolf");
+    Manager().KeyDown(35); // End
+    edit->Draw(&g);
+    EXPECT_EQ(edit->GetScroll(), 0) << "a short text is not scrolled";
 }
 
 } // namespace

@@ -22,6 +22,7 @@ public:
     UiEngine() { productName = apptest::UniqueProduct("EngineUi"); }
     bool ChangeDirHook(const std::string&) override { return true; }
     using TCEngine::ClaimMainThread;
+    using TCEngine::LoadFonts;
 };
 
 // A timer "hide" whose point at 0 hides the target; "vanish" starts it when created, "blank"

@@ -5,6 +5,7 @@
 #include "engine/core/TCTexture.h"
 #include "engine/ui/TCEditWidget.h"
 #include "engine/ui/TCList.h"
+#include "game/shell/TCBoard_Career.h"
 #include "game/shell/TCBoard_Help.h"
 #include "game/shell/TCBoard_HiScores.h"
 #include "game/shell/TCBoard_Menu.h"
@@ -87,6 +88,48 @@ TEST_F(MainMenu, ANewPlayerNamesThemselvesFirstAndTheNameIsShown)
     CreatePlayer(game, L"Ada");
     EXPECT_EQ(StoredNames().size(), 1u) << "one player of a name";
     EXPECT_EQ(menu.GetPage(), menu.GetProfilePage());
+}
+
+TEST_F(MainMenu, TheNameBoxTakesEnterAndSaysWhyItRefuses)
+{
+    Game game;
+    TCBoard_MainMenu& menu = *game.GetMainMenu();
+    TCCandyWidget* hint = menu.GetProfilePage()->FindChild("name_hint");
+    ASSERT_NE(hint, nullptr);
+    const auto said = [&] {
+        game.widgetManager->UpdateFrame();
+        return hint->visible ? hint->AsText()->GetDisplayedText() : L"";
+    };
+    EXPECT_EQ(said(), L"");
+    game.ClickOn(Button(menu.GetProfilePage(), "create"));
+    EXPECT_EQ(said(), L"Type your name first.");
+
+    game.ClickOn(menu.GetProfilePage()->FindChild("new_name"));
+    Type(game, L"Ada");
+    EXPECT_EQ(said(), L"") << "typing clears the word";
+    Type(game, L"\r");
+    EXPECT_EQ(StoredNames(), std::vector<std::wstring>{L"Ada"}) << "Enter creates";
+    TheProfileStore().CurrentProfile().highestLevel = 7;
+    TheProfileStore().SaveCurrentProfile();
+
+    game.ClickOn(Button(menu.GetMainPage(), "players"));
+    auto* name = dynamic_cast<TCEditWidget*>(menu.GetProfilePage()->FindChild("new_name"));
+    Type(game, std::wstring(25, L'W'));
+    EXPECT_EQ(name->GetText(), std::wstring(20, L'W'));
+    EXPECT_EQ(said(), L"A name holds at most 20 letters.");
+    name->SetText(L"Bo");
+    game.widgetManager->KeyChar(u'\xD83D'); // an emoji, in two halves
+    game.widgetManager->KeyChar(u'\xDE00');
+    EXPECT_EQ(name->GetText(), L"Bo") << "the font has no picture for it";
+    EXPECT_EQ(said(), L"Letters, numbers and signs only, please.");
+    Type(game, L"\r");
+    EXPECT_EQ(game.GetCareer()->GetSelectedLevel(), 1) << "a new player starts on the first day";
+
+    // Back to a player with a career: the map opens on their newest day.
+    game.ClickOn(Button(menu.GetMainPage(), "players"));
+    Profiles(menu).SetSelected(0);
+    game.ClickOn(Button(menu.GetProfilePage(), "select"));
+    EXPECT_EQ(game.GetCareer()->GetSelectedLevel(), 7);
 }
 
 TEST_F(MainMenu, PlayersAreChosenAndDeletedOnlyAfterTheQuestion)

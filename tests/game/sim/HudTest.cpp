@@ -294,6 +294,16 @@ TEST_F(HudTest, TheAchievementPanelShowsTheTasksOfTheLevel)
     EXPECT_TRUE(Shown("achievments/achiev_1_ghost")) << "the counter moved";
     for (const char* entry : {"achiev_1", "achiev_1_ghost"})
         EXPECT_EQ(Element("achievments/" + std::string(entry) + "/achiev_pr")->AsText()->GetLabel(), L"2") << entry;
+
+    counts[1] = {1, 0};
+    hud_->RefreshAchievements(counts);
+    EXPECT_TRUE(Shown("achievments/achiev_1")) << "one task left";
+    EXPECT_TRUE(Shown("achievments/achiev_2")) << "a done task stays while others are left";
+    counts[0].remaining = 0;
+    hud_->RefreshAchievements(counts);
+    EXPECT_FALSE(Shown("achievments/achiev_1")) << "every task done";
+    EXPECT_FALSE(Shown("achievments/achiev_2"));
+    EXPECT_TRUE(Shown("achievments/achiev_1_ghost")) << "the last count still rises";
 }
 
 TEST_F(HudTest, TheDisplayDrawsOverTheMiniGameAndListsItsElements)
