@@ -998,7 +998,9 @@ void Checker::CheckTextsFit()
         else if (id.starts_with("breif_l") || id == "breif_qq")
             CheckTextFits(fonts, careerMap, id);
     }
-    for (pugi::xpath_node text : element("help").select_nodes(".//element[@type='tctext'][@label]"))
+    // The help screen, not the menu's button of that name.
+    const pugi::xml_node help = root.find_child_by_attribute("element", "name", "help");
+    for (pugi::xpath_node text : help.select_nodes(".//element[@type='tctext'][@label]"))
         CheckTextFits(fonts, text.node(), text.node().attribute("label").value());
 }
 

@@ -33,6 +33,7 @@ foreach(fault
     "the screens name the text id 'db01_btnno_quit', which loc.xml lacks"
     "cafe 2 is called 'Cake Shop' \\(cm_cafe2\\) and 'Cake House' \\(sv_cafe2\\)"
     "'ebreif_text_l01' needs [0-9]+ x [0-9]+ pixels, but its box 'level_intro_text' is 200 x 40"
+    "'help_1_line' needs [0-9]+ x [0-9]+ pixels, but its box 'line' is 100 x 20"
     "the career hi-score table's row 1 \\(600\\) is not above row 2 \\(700\\)"
     "the survival hi-score table's bottom row \\(500\\) is more than a first day takes \\(100\\)"
     "'banner' uses the effect 'item_fade', whose 'WindowFadeOut' acts only on a game object's parts")
