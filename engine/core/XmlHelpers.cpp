@@ -82,7 +82,7 @@ bool EqualNoCase(std::string_view a, std::string_view b)
            });
 }
 
-// Whether text is a decimal number as the content writes them: a sign, digits, a fraction.
+// Whether text is a decimal number as the content writes them: a minus, digits, a fraction.
 // The readers above take the digits they find and stop; a text that is not one of these then
 // becomes a number nobody wrote, so it is named.
 bool IsDecimal(std::string_view text)
@@ -91,7 +91,7 @@ bool IsDecimal(std::string_view text)
         text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
         text.remove_suffix(1);
-    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+    if (!text.empty() && text.front() == '-')
         text.remove_prefix(1);
     bool digits = false, dot = false;
     for (char c : text) {
@@ -429,7 +429,7 @@ bool XmlGetBool(pugi::xml_node node, const char* name, bool& out)
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
-    if (!MatchesTrue(text) && std::strcmp(text, "false") != 0)
+    if (!(*text && MatchesTrue(text)) && std::strcmp(text, "false") != 0)
         CheckDecimal(node, name, text);
     out = MatchesTrue(text) || ParseInt(text).value != 0;
     return true;
