@@ -111,6 +111,19 @@ void CheckDecimal(pugi::xml_node node, const char* name, const char* text)
         WarnContentValue(node, name, text, "not a number");
 }
 
+// No count, time, place or amount of the game comes near this; beyond it a value would only
+// overflow the integers it becomes.
+constexpr double kLargestValue = 1e9;
+
+// A number as written, named when it is none or lies beyond any the game can use.
+void CheckNumber(pugi::xml_node node, const char* name, const char* text, double value)
+{
+    if (!IsDecimal(text))
+        WarnContentValue(node, name, text, "not a number");
+    else if (std::fabs(value) > kLargestValue)
+        WarnContentValue(node, name, text, "beyond any number the game can use");
+}
+
 // The line of a parse error, counted in the bytes as they came.
 int LineAt(const unsigned char* bytes, size_t size, ptrdiff_t offset)
 {
@@ -384,8 +397,9 @@ bool XmlGetInt(pugi::xml_node node, const char* name, int& out)
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
-    CheckDecimal(node, name, text);
-    out = Clamp<int>(ParseInt(text).value);
+    const int64_t value = ParseInt(text).value;
+    CheckNumber(node, name, text, double(value));
+    out = Clamp<int>(value);
     return true;
 }
 
@@ -417,10 +431,11 @@ bool XmlGetFloat(pugi::xml_node node, const char* name, float& out)
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
-    CheckDecimal(node, name, text);
     ParsedFixed parsed = ParseFixed(text);
-    out = static_cast<float>(static_cast<double>(parsed.intPart) +
-                             static_cast<double>(parsed.fraction) / static_cast<double>(parsed.scale));
+    const double value = double(parsed.intPart) + double(parsed.fraction) / double(parsed.scale);
+    CheckNumber(node, name, text, value);
+    // Bounded, so that whatever integer it becomes can hold it.
+    out = static_cast<float>(std::clamp(value, -kLargestValue, kLargestValue));
     return true;
 }
 

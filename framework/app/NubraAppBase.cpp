@@ -250,6 +250,7 @@ void NubraAppBase::StartLoadingThread()
 void NubraAppBase::RunLoadingThread()
 {
     LoadingThreadProc();
+    plat::ReleaseThreadLocals();
     plat::DebugOut(StrFormat("Resource Loading Time: %d\r\n", int(plat::NowMs() - startTick)));
     loadingCompleted = true;
 }

@@ -13,10 +13,11 @@ foreach(edit
     "effect.xml|<effect name=\"cash_popup\">|<effect name=\"dlg_fade\">"
     "comix.xml|t2=\"0.8\"|t2=\"nan\""
     "comix.xml|rect_p2=\"972;90\"|rect_p2=\"1e10;90\"")
-  string(REPLACE "|" ";" parts "${edit}")
-  list(GET parts 0 name)
-  list(GET parts 1 from)
-  list(GET parts 2 to)
+  # Split by hand: the values hold ';', which a list would split on.
+  string(REGEX MATCH "^([^|]*)[|]([^|]*)[|](.*)$" matched "${edit}")
+  set(name "${CMAKE_MATCH_1}")
+  set(from "${CMAKE_MATCH_2}")
+  set(to "${CMAKE_MATCH_3}")
   file(READ ${OUT}/cfg/${name} text)
   string(REGEX REPLACE "${from}" "${to}" changed "${text}")
   if(changed STREQUAL text)

@@ -32,7 +32,7 @@ protected:
 TEST_F(ContentFaults, ValuesThatAreNoNumbersAreNamedWhereTheyStand)
 {
     const std::string path = Write("l001.xml", R"(<level>
-        <params normal="forty" expert="200" time="12.5" negative="-3"/>
+        <params normal="forty" expert="200" time="12.5" negative="-3" arrival="99999999999"/>
         <point at="nan;nan" far="1e10;90" endless="inf;90" fine="52;30"/>
         <flags tutorial="yes" lessons="true" off="false" empty=""/>
         </level>)");
@@ -56,6 +56,8 @@ TEST_F(ContentFaults, ValuesThatAreNoNumbersAreNamedWhereTheyStand)
 
     testing::internal::CaptureStderr();
     XmlGetInt(level.child("params"), "normal", whole);
+    XmlGetFloat(level.child("params"), "arrival", real);
+    EXPECT_FLOAT_EQ(real, 1e9f) << "bounded, so that any integer it becomes can hold it";
     XmlGetBool(level.child("flags"), "tutorial", flag);
     XmlGetBool(level.child("flags"), "empty", flag);
     for (const char* name : {"at", "far", "endless"})
@@ -64,9 +66,10 @@ TEST_F(ContentFaults, ValuesThatAreNoNumbersAreNamedWhereTheyStand)
     EXPECT_FLOAT_EQ(point.x, 52.0f) << "a refused point leaves the output alone";
     for (const char* named : {"l001.xml: <params normal=\"forty\">: not a number", "<flags tutorial=\"yes\">",
                               "<flags empty=\"\">", "<point at=\"nan;nan\">: not a point on the screen",
-                              "<point far=\"1e10;90\">", "<point endless=\"inf;90\">"})
+                              "<point far=\"1e10;90\">", "<point endless=\"inf;90\">",
+                              "<params arrival=\"99999999999\">: beyond any number the game can use"})
         EXPECT_NE(said.find(named), std::string::npos) << named << "\n" << said;
-    EXPECT_EQ(ContentWarningCount(), 6u);
+    EXPECT_EQ(ContentWarningCount(), 7u);
 }
 
 // A file the game cannot run without is refused with what is wrong with it.
