@@ -5,9 +5,10 @@
 #include "platform/Replaceable.h"
 
 namespace plat {
-namespace {
 
-MsgBoxResult FirstButton(MsgBoxButtons buttons) { return buttons == MsgBoxButtons::YesNo ? MsgBoxResult::Yes : MsgBoxResult::Ok; }
+MsgBoxResult FirstAnswer(MsgBoxButtons buttons) { return buttons == MsgBoxButtons::YesNo ? MsgBoxResult::Yes : MsgBoxResult::Ok; }
+
+namespace {
 
 Uint32 IconFlag(MsgBoxIcon icon)
 {
@@ -58,7 +59,7 @@ private:
     static MsgBoxResult Unseen(const std::string& title, const std::string& text, MsgBoxButtons buttons)
     {
         SDL_Log("%s: %s", title.c_str(), text.c_str());
-        return FirstButton(buttons);
+        return FirstAnswer(buttons);
     }
 };
 
@@ -81,7 +82,7 @@ MsgBoxResult FakeMessageBox::Show(const std::string& title, const std::string& t
 {
     shown.push_back({title, text, buttons, icon});
     if (answers.empty())
-        return FirstButton(buttons);
+        return FirstAnswer(buttons);
     MsgBoxResult answer = answers.front();
     answers.erase(answers.begin());
     return answer;

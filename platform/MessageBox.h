@@ -16,6 +16,9 @@ public:
                               MsgBoxIcon icon) = 0;
 };
 
+// What a box answers when nobody can press a button: its first one.
+MsgBoxResult FirstAnswer(MsgBoxButtons buttons);
+
 IMessageBox& MessageBoxService();
 void SetMessageBoxService(IMessageBox* service); // null restores the SDL one
 

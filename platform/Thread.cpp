@@ -1,5 +1,7 @@
 #include "platform/Thread.h"
 
+#include <SDL.h>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,5 +14,7 @@ void SetThreadPriority(ThreadPriority priority)
     auto tid = static_cast<id_t>(syscall(SYS_gettid));
     (void)setpriority(PRIO_PROCESS, tid, nice);
 }
+
+void ReleaseThreadLocals() { SDL_TLSCleanup(); }
 
 } // namespace plat

@@ -8,4 +8,8 @@ enum class ThreadPriority { Normal, AboveNormal, Highest };
 // is silently accepted.
 void SetThreadPriority(ThreadPriority priority);
 
+// Frees what the media library keeps per thread (its last error, set by a failed load, among
+// them). A thread of ours that called into it calls this before it ends, or the memory stays.
+void ReleaseThreadLocals();
+
 } // namespace plat

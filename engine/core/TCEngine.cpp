@@ -276,6 +276,7 @@ void TCEngine::StartLevelLoading(std::function<void()> load)
     levelThread_ = std::thread([this, seed, load = std::move(load)] {
         plat::CSRand(seed);
         load();
+        plat::ReleaseThreadLocals();
         loadingCompleted = true;
     });
 }

@@ -1,7 +1,9 @@
 #include "engine/core/TCMusic.h"
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/Log.h"
 #include "engine/core/XmlHelpers.h"
+#include "framework/data/PakFile.h"
 
 namespace {
 
@@ -44,6 +46,11 @@ void TCMusic::LoadMusic(pugi::xml_node cfgRoot)
                 WriteLog("TCMusic::LoadMusic failed. Stream node '%s' has a track without path", name.c_str());
                 return false;
             }
+            // Songs load when they first play; a missing one is named at start-up.
+            if (Nubra::PFILE* probe = Nubra::PakFileOpen(path.c_str(), "rb"))
+                Nubra::PakFileClose(probe);
+            else
+                WarnOptionalFile(path, WhyUnusable(path, "a song"));
             tracks->Add(std::make_unique<TCMusicChannel>(path));
         }
         streams_[name] = std::move(tracks);

@@ -84,7 +84,7 @@ bool EqualNoCase(std::string_view a, std::string_view b)
            });
 }
 
-// Whether text is a decimal number as the content writes them: a sign, digits, a fraction.
+// Whether text is a decimal number as the content writes them: a minus, digits, a fraction.
 // The readers above take the digits they find and stop; a text that is not one of these then
 // becomes a number nobody wrote, so it is named.
 bool IsDecimal(std::string_view text)
@@ -93,7 +93,7 @@ bool IsDecimal(std::string_view text)
         text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
         text.remove_suffix(1);
-    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+    if (!text.empty() && text.front() == '-')
         text.remove_prefix(1);
     bool digits = false, dot = false;
     for (char c : text) {
@@ -111,6 +111,19 @@ void CheckDecimal(pugi::xml_node node, const char* name, const char* text)
 {
     if (!IsDecimal(text))
         WarnContentValue(node, name, text, "not a number");
+}
+
+// No count, time, place or amount of the game comes near this; beyond it a value would only
+// overflow the integers it becomes.
+constexpr double kLargestValue = 1e9;
+
+// A number as written, named when it is none or lies beyond any the game can use.
+void CheckNumber(pugi::xml_node node, const char* name, const char* text, double value)
+{
+    if (!IsDecimal(text))
+        WarnContentValue(node, name, text, "not a number");
+    else if (std::fabs(value) > kLargestValue)
+        WarnContentValue(node, name, text, "beyond any number the game can use");
 }
 
 // The line of a parse error, counted in the bytes as they came.
@@ -386,8 +399,9 @@ bool XmlGetInt(pugi::xml_node node, const char* name, int& out)
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
-    CheckDecimal(node, name, text);
-    out = Clamp<int>(ParseInt(text).value);
+    const int64_t value = ParseInt(text).value;
+    CheckNumber(node, name, text, double(value));
+    out = Clamp<int>(value);
     return true;
 }
 
@@ -419,10 +433,11 @@ bool XmlGetFloat(pugi::xml_node node, const char* name, float& out)
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
-    CheckDecimal(node, name, text);
     ParsedFixed parsed = ParseFixed(text);
-    out = static_cast<float>(static_cast<double>(parsed.intPart) +
-                             static_cast<double>(parsed.fraction) / static_cast<double>(parsed.scale));
+    const double value = double(parsed.intPart) + double(parsed.fraction) / double(parsed.scale);
+    CheckNumber(node, name, text, value);
+    // Bounded, so that whatever integer it becomes can hold it.
+    out = static_cast<float>(std::clamp(value, -kLargestValue, kLargestValue));
     return true;
 }
 
@@ -431,7 +446,7 @@ bool XmlGetBool(pugi::xml_node node, const char* name, bool& out)
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
-    if (!MatchesTrue(text) && std::strcmp(text, "false") != 0)
+    if (!(*text && MatchesTrue(text)) && std::strcmp(text, "false") != 0)
         CheckDecimal(node, name, text);
     out = MatchesTrue(text) || ParseInt(text).value != 0;
     return true;

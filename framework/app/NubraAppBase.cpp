@@ -252,6 +252,7 @@ void NubraAppBase::StartLoadingThread()
 void NubraAppBase::RunLoadingThread()
 {
     LoadingThreadProc();
+    plat::ReleaseThreadLocals();
     plat::DebugOut(StrFormat("Resource Loading Time: %d\r\n", int(plat::NowMs() - startTick)));
     loadingCompleted = true;
 }
@@ -356,6 +357,12 @@ plat::MsgBoxResult NubraAppBase::MsgBox(const std::wstring& text, const std::wst
     // Texts keep Windows line ends; the box wants plain ones.
     std::wstring body = text;
     std::erase(body, L'\r');
+    // A modal box on a loading thread would wait for a click while the main thread, asked to
+    // end, waits for that thread: the text is said on standard error and the first answer taken.
+    if (!IsMainThread()) {
+        plat::DebugOut(WStringToUtf8(title) + ": " + WStringToUtf8(body) + "\n");
+        return plat::FirstAnswer(buttons);
+    }
     BeginPopup();
     plat::MsgBoxResult result = plat::ShowMessageBox(WStringToUtf8(title), WStringToUtf8(body), buttons, icon);
     EndPopup();

@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,32 @@ TEST_F(FilesTest, ReadsLittleEndianUnitsUntilTheEnd)
     EXPECT_EQ(plat::ReadU16LE(file), 0x142u);
     EXPECT_EQ(plat::ReadU16LE(file), 0xFFFFu); // a lone last byte is no unit
     std::fclose(file);
+}
+
+// A reader must neither take a folder's size for a file's nor wait for a FIFO's writer; writers
+// still create files as before.
+TEST_F(FilesTest, ReadersOpenRegularFilesOnlyAndSayWhyNot)
+{
+    fs::create_directories(root_ / "folder.xml");
+    ASSERT_EQ(::mkfifo((root_ / "pipe.xml").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        bool opens;
+        const char* why;
+    } cases[] = {{"/cfg/sub/ui.xml", true, ""},
+                 {"/folder.xml", false, "not a regular file"},
+                 {"/pipe.xml", false, "not a regular file"},
+                 {"/absent.xml", false, "missing"}};
+    for (const Case& c : cases) {
+        FILE* file = plat::OpenFile(Root() + c.name, "rb");
+        EXPECT_EQ(file != nullptr, c.opens) << c.name;
+        if (file)
+            std::fclose(file);
+        EXPECT_EQ(plat::WhyUnreadable(Root() + c.name), c.why) << c.name;
+    }
+    FILE* written = plat::OpenFile(Root() + "/new.txt", "wb");
+    ASSERT_NE(written, nullptr);
+    std::fclose(written);
 }
 
 TEST_F(FilesTest, RemoveTreeDoesNotFollowSymbolicLinks)

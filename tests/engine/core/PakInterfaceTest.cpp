@@ -3,6 +3,7 @@
 #include "engine/core/PakInterface.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -252,6 +253,34 @@ TEST_F(PakTest, EmptyDirectoriesAndMissingFiles)
     EXPECT_FALSE(paks.AddPakFile(WriteArchive("empty.pak", {})));
     EXPECT_FALSE(paks.AddPakFile(Path("absent.pak")));
     EXPECT_FALSE(paks.AddPakFile(folder_));
+}
+
+// A player never reads the developer log: what is refused, and why, goes to standard error. A
+// FIFO in the archive's place must not wait for a writer; an absent archive is no fault.
+TEST_F(PakTest, RefusedArchivesAreNamedOnStandardError)
+{
+    ASSERT_EQ(::mkfifo(Path("fifo.pak").c_str(), 0600), 0);
+    std::filesystem::create_directory(Path("folder.pak"));
+    const struct {
+        std::string path;
+        const char* said;
+    } cases[] = {{WriteArchive("empty.pak", {}), "(empty)"},
+                 {WriteArchive("garbage.pak", Bytes(64, 0x55)), "refused ("},
+                 {Path("folder.pak"), "(not a regular file)"},
+                 {Path("fifo.pak"), "(not a regular file)"},
+                 {Path("absent.pak"), nullptr}};
+    for (const auto& c : cases) {
+        PakInterface paks;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(paks.AddPakFile(c.path)) << c.path;
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (!c.said) {
+            EXPECT_EQ(said, "") << c.path;
+            continue;
+        }
+        EXPECT_NE(said.find("pak archive \"" + c.path + "\" refused"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
 }
 
 TEST_F(PakTest, TheArchiveItselfAndWritesComeFromTheDisk)

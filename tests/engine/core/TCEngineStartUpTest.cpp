@@ -196,15 +196,30 @@ TEST_F(EngineStartUp, DeveloperKeysReachTheDeveloperSettingsAndF7RereadsTheEffec
     gMatch3PosX = 512.0f;
 }
 
-TEST_F(EngineStartUp, MissingDocumentsGiveEmptyRootsAndNoSoundStillStarts)
+TEST_F(EngineStartUp, WithoutASoundDeviceTheGameStillStarts)
 {
+    WriteConfig();
     RecordingEngine engine;
     engine.deviceAvailable = false;
     engine.Init();
     EXPECT_FALSE(IsSoundUp());
     engine.Start();
-    EXPECT_EQ(engine.steps[4], "music");
-    EXPECT_EQ(engine.steps[8], "cursors");
+    EXPECT_EQ(engine.steps[4], "music from cfg");
+    EXPECT_EQ(engine.steps[8], "cursors from ui");
+}
+
+// Without its configuration the game would run as a half-game: it names what is missing, shows
+// it in a box and ends with code 2.
+TEST_F(EngineStartUp, MissingDocumentsEndTheRunNamingThem)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RecordingEngine engine;
+            engine.Init();
+            engine.Start();
+        },
+        testing::ExitedWithCode(2), "cannot run without cfg/cfg.xml: missing");
 }
 
 TEST_F(EngineStartUp, FocusPausesAllSoundOnlyWhileSoundIsUp)
@@ -242,6 +257,7 @@ TEST_F(EngineStartUp, SoundsAndMusicLoadAtStartUpAndTheFrameworksMuteSilencesThe
     std::filesystem::create_directories(folder_.File("cfg"));
     std::ofstream(folder_.File("cfg/cfg.xml")) << "<root><music><stream name='menu'><track path='menu.wav'/></stream>"
                                                   "</music><sounds><sound name='click' path='click.wav'/></sounds></root>";
+    std::ofstream(folder_.File("cfg/ui.xml")) << "<root/>";
     std::ofstream(folder_.File("click.wav")) << "sound";
     std::ofstream(folder_.File("menu.wav")) << "music";
     SoundEngine engine;

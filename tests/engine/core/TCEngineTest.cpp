@@ -26,6 +26,9 @@ public:
 class Engine : public TCEngine {
 public:
     bool ChangeDirHook(const std::string&) override { return true; }
+    // The hand-off is under test, not the content: there is none to read.
+    void LoadEffects() override {}
+    void LoadingThreadProc() override {}
     void LoadingThreadCompleted() override { ++completions; }
     void UpdateFrames() override
     {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Utf16File.h"
+#include "engine/core/ContentFaults.h"
 #include "engine/core/Log.h"
 #include "engine/core/XmlHelpers.h"
 #include "framework/text/ImageFont.h"
@@ -93,8 +94,10 @@ TEST_F(FontTable, ARepeatedNameFindsTheLaterFontAndKeepsTheEarlierAlive)
     EXPECT_EQ(earlier->StringWidth(L"A"), 6); // still usable by whoever fetched it
 }
 
+// A missing description is a file the game cannot run without: refused for the start-up to end on.
 TEST_F(FontTable, IncompleteDeclarationsAreLoggedAndStillMakeAFont)
 {
+    ResetContentFaults();
     Load(R"(<font name="bare" type="System" face="Arial"/>
             <font name="lost" type="Image" face="$DIR/missing.txt"/>)");
     auto* bare = dynamic_cast<Nubra::SysFont*>(table_.Find("bare"));
@@ -104,7 +107,10 @@ TEST_F(FontTable, IncompleteDeclarationsAreLoggedAndStillMakeAFont)
     EXPECT_EQ(table_.Find("lost")->StringWidth(L"A"), 0);
     const std::string log = Log();
     EXPECT_NE(log.find("WARNING: font \"bare\" lacks size, bold, italic, underline"), std::string::npos) << log;
-    EXPECT_NE(log.find("WARNING: font \"lost\": no usable description"), std::string::npos) << log;
+    ASSERT_EQ(ContentRefusals().size(), 1u);
+    EXPECT_NE(ContentRefusals()[0].find("missing.txt: font \"lost\" has no usable description (missing)"), std::string::npos)
+        << ContentRefusals()[0];
+    ResetContentFaults();
 }
 
 TEST_F(FontTable, EveryShippedFontLoadsAndMeasures)

@@ -175,6 +175,26 @@ TEST(AppLifecycle, LoadingCompletionIsHandledOnceOnTheMainThreadAfterTheLoadingH
     EXPECT_DOUBLE_EQ(app.GetLoadingProgress(), 1.0);
 }
 
+// A box asked for on a loading thread would wait for a click while the main thread waits for
+// that thread: it is said on standard error instead and answered with its first button.
+TEST(AppLifecycle, ABoxAskedForOffTheMainThreadIsSaidOnStandardError)
+{
+    plat::FakeMessageBox box;
+    plat::SetMessageBoxService(&box);
+    Log log;
+    HarnessApp app(&log, ProductFor("OffThreadBox"));
+    app.Init();
+    plat::MsgBoxResult answer = plat::MsgBoxResult::No;
+    testing::internal::CaptureStderr();
+    std::thread([&] { answer = app.MsgBox(L"Font Descriptor Error", L"FATAL ERROR", plat::MsgBoxButtons::YesNo, plat::MsgBoxIcon::Error); })
+        .join();
+    const std::string said = testing::internal::GetCapturedStderr();
+    plat::SetMessageBoxService(nullptr);
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_EQ(answer, plat::MsgBoxResult::Yes);
+    EXPECT_NE(said.find("FATAL ERROR: Font Descriptor Error"), std::string::npos) << said;
+}
+
 TEST(AppLifecycle, ShutdownFromAnotherThreadOnlyAsksAndRunsOnceOnTheMainThread)
 {
     Log log;

@@ -3,6 +3,7 @@
 #include "framework/graphics/ImageLib.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,57 @@ TEST_F(PNGTest, DamagedFilesFailCleanly)
         {"empty", {}},
     });
     EXPECT_EQ(ImageLib::GetPNGImage(folder.Path("missing.png")), nullptr);
+}
+
+// A chunk as stored: length, type, data, and the CRC of type and data.
+Bytes Chunk(const char* type, const Bytes& data, uint32_t declared)
+{
+    Bytes chunk;
+    auto bigEndian = [&](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.push_back(uint8_t(value >> shift));
+    };
+    bigEndian(declared);
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(uint8_t(type[i]));
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    bigEndian(uint32_t(crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4))));
+    return chunk;
+}
+
+// The broken picture is named, so a player's report says which file to replace.
+TEST_F(PNGTest, AReadErrorNamesTheFile)
+{
+    ASSERT_TRUE(ImageLib::WritePNGImage(folder.Path("out.png"), *ImageFrom(Gradient(64, 64))));
+    const Bytes good = folder.Read("out.png");
+    archive.Add("gfx\\ui\\panel.png", Bytes(good.begin(), good.begin() + long(good.size() / 2)));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ImageLib::GetPNGImage("gfx\\ui\\panel.png"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "PNG: gfx\\ui\\panel.png: the file ends early\n");
+}
+
+// The library would allocate what a text, profile or private chunk declares before reading it:
+// such chunks are skipped unread. A file of a few bytes that declares a gigabyte is refused at
+// its end, and a picture with a large chunk of that kind still reads.
+TEST_F(PNGTest, ChunksThePictureDoesNotUseAreSkippedUnread)
+{
+    ASSERT_TRUE(ImageLib::WritePNGImage(folder.Path("out.png"), *ImageFrom(Gradient(4, 4))));
+    const Bytes good = folder.Read("out.png");
+    const Bytes head(good.begin(), good.begin() + 33), rest(good.begin() + 33, good.end()); // signature and IHDR
+    for (const char* type : {"zTXt", "iTXt", "iCCP", "tEXt", "sPLT", "prVt"}) {
+        Bytes huge = head;
+        const Bytes declared = Chunk(type, Bytes(16, 'x'), 0x7FFFFFF0);
+        huge.insert(huge.end(), declared.begin(), declared.begin() + 8 + 16);
+        EXPECT_EQ(Read(ImageLib::GetPNGImage, huge), nullptr) << type;
+
+        Bytes large = head;
+        const Bytes whole = Chunk(type, Bytes(3 << 20, 'x'), 3 << 20);
+        large.insert(large.end(), whole.begin(), whole.end());
+        large.insert(large.end(), rest.begin(), rest.end());
+        ImageLib::ImagePtr image = Read(ImageLib::GetPNGImage, large);
+        ASSERT_NE(image, nullptr) << type;
+        EXPECT_EQ(PictureOf(*image).pixels, Gradient(4, 4).pixels) << type;
+    }
 }
 
 // ---- JPEG ----

@@ -28,16 +28,23 @@ using Clock = std::chrono::steady_clock;
 
 TEST(TCEngine3, GivesTheProductItsIdentityAndAllowsVSyncTiming)
 {
-    TCEngine3 game;
-    EXPECT_EQ(gTCEngine3, &game);
-    EXPECT_EQ(gTCEngine, &game);
-    EXPECT_EQ(game.productName, "Velmira Cafe");
-    EXPECT_EQ(game.title, L"");
-    EXPECT_EQ(game.productVersion, "1.0");
-    EXPECT_EQ(game.registryKey, "Trilvo Games\\Velmira Cafe");
-    EXPECT_FALSE(game.vsyncTimingAllowed);
-    game.Init();
-    EXPECT_TRUE(game.vsyncTimingAllowed);
+    // Without its files the game would end at Init: it starts on the shipped ones.
+    const auto previous = std::filesystem::current_path();
+    setenv("VELMIRA_DATA_ROOT", (std::string(std::getenv("NUBRA_TEST_DATA")) + "/../data/").c_str(), 1);
+    {
+        TCEngine3 game;
+        EXPECT_EQ(gTCEngine3, &game);
+        EXPECT_EQ(gTCEngine, &game);
+        EXPECT_EQ(game.productName, "Velmira Cafe");
+        EXPECT_EQ(game.title, L"");
+        EXPECT_EQ(game.productVersion, "1.0");
+        EXPECT_EQ(game.registryKey, "Trilvo Games\\Velmira Cafe");
+        EXPECT_FALSE(game.vsyncTimingAllowed);
+        game.Init();
+        EXPECT_TRUE(game.vsyncTimingAllowed);
+    }
+    unsetenv("VELMIRA_DATA_ROOT");
+    std::filesystem::current_path(previous);
 }
 
 TEST(TCEngine3, TakesItsTitleFromTheShippedTexts)
@@ -70,6 +77,8 @@ pid_t StartGame(int stderrFd, const char* viewer = nullptr)
     if (pid == 0) {
         dup2(stderrFd, STDERR_FILENO);
         std::signal(SIGINT, SIG_DFL);
+        // The game ends at once without its files.
+        setenv("VELMIRA_DATA_ROOT", (std::string(std::getenv("NUBRA_TEST_DATA")) + "/../data/").c_str(), 1);
         char name[] = "velmira-cafe";
         char* argv[] = {name, nullptr};
         _exit(viewer ? RunProgram(1, argv, viewer) : RunGame());
@@ -261,7 +270,8 @@ TEST(Entry, TheDeveloperSwitchStartsTheLogBeforeTheEngine)
         _exit(RunGame());
     }
     EXPECT_NE(WaitForExit(game, std::chrono::seconds(10)), -1);
-    EXPECT_EQ(ReadFile(log), "WARNING: no usersettings in \"/nonexistent/usersettings.xml\"\n");
+    // Its first line comes before the engine, which then names the files it misses.
+    EXPECT_TRUE(ReadFile(log).starts_with("WARNING: no usersettings in \"/nonexistent/usersettings.xml\"\n")) << ReadFile(log);
     std::filesystem::remove(log);
 }
 

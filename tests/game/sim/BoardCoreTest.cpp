@@ -290,10 +290,10 @@ TEST_F(BoardTest, ALevelWithoutItsFileOrSceneStartsNothingAndSendsThePlayerBack)
     LogCapture log;
     levels_.Write("scene.xml", "<root/>");
     const std::pair<const char*, const char*> rows[] = {
-        {nullptr, "ERROR: Cannot open level 'cfg\\l002.xml'"},
-        {"<level doc='cfg\\missing.xml'/>", "ERROR: Cannot open scene 'cfg\\missing.xml'"},
-        {"<level/>", "ERROR: The level names no scene"},
-        {"<other doc='cfg\\scene.xml'/>", "ERROR: Cannot open level 'cfg\\l002.xml'"},
+        {nullptr, "WARNING: cfg\\l002.xml: cannot be played: it cannot be read"},
+        {"<level doc='cfg\\missing.xml'/>", "WARNING: cfg\\missing.xml: the scene of cfg/l002.xml cannot be read (missing)"},
+        {"<level/>", "WARNING: cfg/l002.xml: <level doc=\"\">: the level names no scene"},
+        {"<other doc='cfg\\scene.xml'/>", "WARNING: cfg\\l002.xml: cannot be played: it has no <level> element"},
     };
     for (const auto& [text, error] : rows) {
         StartWith("<level doc='cfg\\scene.xml'/>");

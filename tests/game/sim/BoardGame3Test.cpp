@@ -27,7 +27,7 @@ constexpr const char* kScene = R"(<root><objects>
 <graphs><graph name="boss"><points><point name="door" x="10" y="500"/><point name="till" x="150" y="320"/></points>
   <edges><edge p1="door" p2="till"/></edges></graph></graphs></root>)";
 
-constexpr const char* kLevel = R"(<level doc="cfg\scene01.xml"><objects>
+constexpr const char* kLevel = R"(<level doc="cfg\scene01.xml"><params normal="100" expert="200"/><objects>
   <object name="counter"/><object name="wall"/><object name="boss"/></objects></level>)";
 
 class BoardGame3Test : public ItemWorld {
@@ -88,11 +88,11 @@ TEST_F(BoardGame3Test, ALevelLoadsHeadlessWithItsObjectsDepthOrderAndABoundWalke
 
 TEST_F(BoardGame3Test, ClientsComeInByTheConfigurationAndTheLevelsOverrides)
 {
-    WriteText("cfg/cfg.xml", R"(<root><clients><client name="girl" client_money01_r="7"/></clients>
-        <level client_pause="0.5"/></root>)");
+    WriteText("cfg/cfg.xml", R"(<root><perses><pers name="boss"/></perses>
+        <clients><client name="girl" client_money01_r="7"/></clients><level client_pause="0.5"/></root>)");
     WriteText("cfg/scene02.xml", R"(<root><objects><object class="client" name="client01"/>
         <object class="item" name="client_place01"/></objects></root>)");
-    WriteText("cfg/l002.xml", R"(<level doc="cfg\scene02.xml">
+    WriteText("cfg/l002.xml", R"(<level doc="cfg\scene02.xml"><params normal="100" expert="200"/>
         <objects><object name="client01"/><object name="client_place01"/></objects>
         <override_clients><client name="girl" client_start_stamina="70"/></override_clients>
         <events_queue><time_point time="0" type="family" person1="girl"/>
@@ -113,6 +113,63 @@ TEST_F(BoardGame3Test, ClientsComeInByTheConfigurationAndTheLevelsOverrides)
 
     board_.StartLevelLoad(1, false);
     EXPECT_FALSE(FindClientSkin("girl")->overridden) << "a level's overrides end with it";
+}
+
+// A level that cannot be played as written is refused and named, never played to a result it
+// did not earn; values the rules cannot use are named while the level plays on.
+TEST_F(BoardGame3Test, ALevelThatCannotBePlayedAsWrittenIsRefusedAndNamed)
+{
+    const std::string objects = R"(<objects><object name="counter"/><object name="wall"/><object name="boss"/></objects>)";
+    const std::string goals = R"(<params normal="100" expert="200"/>)";
+    const struct {
+        const char* what;
+        std::string config, level;
+        bool survival, plays;
+        const char* said;
+    } cases[] = {
+        {"a career day without goals", kConfig, "<level doc=\"cfg\\scene01.xml\">" + objects + "</level>", false, false,
+         "l001.xml: cannot be played as written: its goals"},
+        {"a survival level without stages", kConfig, "<level doc=\"cfg\\scene01.xml\">" + objects + "</level>", true, false,
+         "e001.xml: cannot be played as written: a survival level without <stages>"},
+        {"no person record for the boss", "<root/>", "<level doc=\"cfg\\scene01.xml\">" + goals + objects + "</level>",
+         false, false, "no person record (<pers name=\"boss\">) for the boss"},
+        {"a level that is not XML", kConfig, "<level doc=", false, false, "l001.xml: cannot be played: it cannot be read"},
+        {"goals that are no numbers", kConfig,
+         "<level doc=\"cfg\\scene01.xml\"><params normal=\"forty\" expert=\"200\"/>" + objects + "</level>", false,
+         false, "<params normal=\"forty\">: not a number"},
+        {"an arrival that never comes", kConfig,
+         "<level doc=\"cfg\\scene01.xml\">" + goals + objects +
+             R"(<events_queue><time_point time="99999999999" type="client"/><time_point time="5" type="guest"/>)"
+             "</events_queue></level>",
+         false, true, "<time_point time=\"99999999999\">: not a time within a day"},
+    };
+    for (const auto& c : cases) {
+        WriteText("cfg/cfg.xml", c.config);
+        WriteText(c.survival ? "cfg/e001.xml" : "cfg/l001.xml", c.level);
+        ASSERT_TRUE(board_.LoadBoardConfig());
+        testing::internal::CaptureStderr();
+        board_.StartLevelLoad(1, c.survival);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(board_.IsRunning(), c.plays) << c.what;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.what << "\n" << said;
+        board_.AbortLevel();
+    }
+}
+
+// An object of a class the game does not know is named; the rest of the scene still loads.
+TEST_F(BoardGame3Test, AnObjectOfAnUnknownClassIsNamed)
+{
+    WriteText("cfg/scene01.xml", R"(<root><objects><object class="robot" name="r2"/>
+        <object class="item" name="wall"><part name="bricks"/></object></objects></root>)");
+    WriteText("cfg/l001.xml", R"(<level doc="cfg\scene01.xml"><params normal="100" expert="200"/>
+        <objects><object name="wall"/><object name="boss"/></objects></level>)");
+    ASSERT_TRUE(board_.LoadBoardConfig());
+    testing::internal::CaptureStderr();
+    board_.StartLevelLoad(1, false);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(board_.IsRunning());
+    EXPECT_NE(said.find("scene01.xml: <object class=\"robot\">: no such object class"), std::string::npos) << said;
+    EXPECT_EQ(ItemNames(), (std::vector<std::string>{"wall+"}));
 }
 
 TEST_F(BoardGame3Test, WithoutAConfigurationFileTheBoardSaysSo)

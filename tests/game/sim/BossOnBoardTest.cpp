@@ -23,7 +23,7 @@ constexpr const char* kScene = R"(<root><objects>
 <graphs><graph name="boss"><points><point name="door" x="0" y="0"/><point name="colamachine" x="50" y="0"/></points>
   <edges><edge p1="door" p2="colamachine"/></edges></graph></graphs></root>)";
 
-constexpr const char* kLevel = R"(<level doc="cfg\scene01.xml" override_boss_speed="%s"><objects>
+constexpr const char* kLevel = R"(<level doc="cfg\scene01.xml" override_boss_speed="%s"><params normal="100" expert="200"/><objects>
   <object name="boss"/><object name="colamachine"/></objects></level>)";
 
 class BossOnBoard : public ItemWorld {

@@ -135,8 +135,11 @@ protected:
     void LoadLevel(int level, const std::string& inside = "", const std::string& attributes = "",
                    bool survival = false)
     {
+        // A day is played for its goals, a survival level by its stages.
+        const std::string rules = survival ? (inside.find("<stages") == std::string::npos ? "<stages><stage num='1'/></stages>" : "")
+                                           : "<params normal='100' expert='200'/>";
         WriteText(std::string(survival ? "cfg/e" : "cfg/l") + (level < 10 ? "00" : "0") + std::to_string(level) + ".xml",
-                  "<level doc='cfg/scene.xml' " + attributes + ">" + inside + "</level>");
+                  "<level doc='cfg/scene.xml' " + attributes + ">" + rules + inside + "</level>");
         board_.StartLevelLoad(level, survival);
     }
     UpgradeTarget* AddTarget(const std::string& name)

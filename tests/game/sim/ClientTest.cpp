@@ -125,9 +125,11 @@ protected:
         doc.load_string(("<o>" + scene + "</o>").c_str());
         for (pugi::xml_node object : doc.child("o").children("object"))
             listed += std::string("<object name='") + object.attribute("name").value() + "'/>";
-        WriteText(survival ? "cfg/e001.xml" : "cfg/l001.xml", "<level doc='cfg\\scene.xml'>" + extra + "<objects>" +
-                                                                  listed + "</objects><events_queue>" + events +
-                                                                  "</events_queue></level>");
+        // A day is played for its goals, a survival level by its stages.
+        const std::string rules = survival ? "<stages><stage num='1'/></stages>" : "<params normal='100' expert='200'/>";
+        WriteText(survival ? "cfg/e001.xml" : "cfg/l001.xml", "<level doc='cfg\\scene.xml'>" + rules + extra +
+                                                                  "<objects>" + listed + "</objects><events_queue>" +
+                                                                  events + "</events_queue></level>");
         board_.StartLevelLoad(1, survival);
         ASSERT_TRUE(board_.IsRunning());
     }

@@ -14,6 +14,9 @@ using namespace simtest;
 class Engine : public TCEngine {
 public:
     bool ChangeDirHook(const std::string&) override { return true; }
+    // The hand-off is under test, not the start-up content: there is none to read.
+    void LoadEffects() override {}
+    void LoadingThreadProc() override {}
     void UpdateFrames() override
     {
         TCEngine::UpdateFrames();

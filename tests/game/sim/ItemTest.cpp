@@ -34,8 +34,8 @@ TEST_F(Items, TheFactoryMakesKnownClassesAndSkipsTheRest)
     ASSERT_EQ(list.GetItems().size(), 3u) << "both objects named boss, and the bonus";
     for (const auto& item : list.GetItems())
         EXPECT_EQ(typeid(*item), typeid(TCItem));
-    EXPECT_NE(log_.Text().find("WARNING: Unknown object class 'teleporter' for object 'door'"), std::string::npos);
-    EXPECT_NE(log_.Text().find("WARNING: Unknown object class 'Item' for object 'cup'"), std::string::npos)
+    EXPECT_NE(log_.Text().find("<object class=\"teleporter\">: no such object class"), std::string::npos) << log_.Text();
+    EXPECT_NE(log_.Text().find("<object class=\"Item\">: no such object class"), std::string::npos)
         << "class names are compared exactly";
 
     TCItem* first = list.GetItems().front().get();

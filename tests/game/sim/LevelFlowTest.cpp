@@ -107,7 +107,7 @@ private:
 constexpr const char* kConfig = R"(<root><level valBonusCoin3="10" valBonusCoin4="20" valBonusCoin3Upgrade="15"
   valBonusCoin4Upgrade="30" bonus_iceagetimeout="4"/><bonus_config rush_timeout="2" start_count="3"/>
   <upgrade><functional name="money" object="bonus" min_level="1" max_level="3"/></upgrade>
-  <clients><client name="girl"/></clients></root>)";
+  <clients><client name="girl"/></clients><perses><pers name="boss"/></perses></root>)";
 
 class LevelFlowTest : public ItemWorld {
 protected:

@@ -1,0 +1,45 @@
+# Runs DATACHECK on a copy of the laid-out pack PACK in which values the game cannot use were
+# written in (a goal that is no number, a survival level without stages, an object of no known
+# class, an arrival that never comes, an effect function the game lacks, two effects of one
+# name, nan and far-off values in a strip) and expects a failure that names each.
+file(REMOVE_RECURSE ${OUT})
+file(COPY ${PACK}/cfg DESTINATION ${OUT})
+foreach(edit
+    "l001.xml|<params normal=\"[0-9]+\"|<params normal=\"forty\""
+    "e001.xml|stages>|stagez>"
+    "scene03.xml|class=\"boss\"|class=\"bos\""
+    "l002.xml|time_point time=\"8\"|time_point time=\"99999999999\""
+    "effect.xml|function=\"DlgShow\"|function=\"DlgShowMissing\""
+    "effect.xml|<effect name=\"cash_popup\">|<effect name=\"dlg_fade\">"
+    "comix.xml|t2=\"0.8\"|t2=\"nan\""
+    "comix.xml|rect_p2=\"972;90\"|rect_p2=\"1e10;90\"")
+  # Split by hand: the values hold ';', which a list would split on.
+  string(REGEX MATCH "^([^|]*)[|]([^|]*)[|](.*)$" matched "${edit}")
+  set(name "${CMAKE_MATCH_1}")
+  set(from "${CMAKE_MATCH_2}")
+  set(to "${CMAKE_MATCH_3}")
+  file(READ ${OUT}/cfg/${name} text)
+  string(REGEX REPLACE "${from}" "${to}" changed "${text}")
+  if(changed STREQUAL text)
+    message(FATAL_ERROR "the edit '${edit}' changed nothing")
+  endif()
+  file(WRITE ${OUT}/cfg/${name} "${changed}")
+endforeach()
+execute_process(COMMAND ${DATACHECK} ${OUT} RESULT_VARIABLE result ERROR_VARIABLE report OUTPUT_QUIET)
+if(result EQUAL 0)
+  message(FATAL_ERROR "datacheck passed a pack with values the game cannot use")
+endif()
+foreach(fault
+    "l001.xml: <params normal=\"forty\">: not a number"
+    "e001.xml: cannot be played as written: a survival level without <stages>"
+    "scene03.xml: <object class=\"bos\">: no such object class"
+    "l002.xml: <time_point time=\"99999999999\">: not a time within a day"
+    "effect 'dlg_fade' calls the function 'DlgShowMissing', which the game lacks"
+    "effect.xml: two effects are named 'dlg_fade'"
+    "<actor t2=\"nan\"> is not a number a strip can use"
+    "<object rect_p2=\"1e10;90\">: not a point on the screen")
+  string(FIND "${report}" "${fault}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "datacheck did not report: ${fault}\n${report}")
+  endif()
+endforeach()
