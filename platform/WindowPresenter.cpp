@@ -124,7 +124,7 @@ void WindowPresenter::Stop()
     renderer_ = nullptr;
     syncs_ = false;
     started_ = false;
-    windowSurface_ = nullptr;
+    windowBuffer_ = {};
     repaint_ = true;
     changes_.Forget();
 }
@@ -265,8 +265,10 @@ bool WindowPresenter::PresentToWindow(const SurfaceLock& frame, const PixelRect&
     SDL_Surface* window = SDL_GetWindowSurface(window_);
     if (!window)
         return Fail("SDL_GetWindowSurface");
-    if (window != windowSurface_) {
-        windowSurface_ = window;
+    // A new buffer (after a change of size or mode) holds nothing yet.
+    const WindowBuffer buffer{window, window->pixels, window->w, window->h};
+    if (!(buffer == windowBuffer_)) {
+        windowBuffer_ = buffer;
         repaint_ = true;
     }
     if (repaint_)

@@ -59,7 +59,14 @@ private:
     bool accelerated_ = true;
     bool started_ = false;
     // Software presenting: the window's buffer as last seen, what the frame changed since.
-    SDL_Surface* windowSurface_ = nullptr;
+    struct WindowBuffer {
+        const SDL_Surface* surface = nullptr;
+        const void* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        bool operator==(const WindowBuffer&) const = default;
+    };
+    WindowBuffer windowBuffer_;
     bool repaint_ = true;
     FrameChanges changes_;
     FrameScaler scaler_;

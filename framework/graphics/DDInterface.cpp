@@ -282,7 +282,7 @@ bool DDInterface::Redraw(const Rect*)
         d3dInterface->Flush();
         return PresentAccelerated();
     }
-    // No front buffer keeps earlier frames: the whole frame goes every time.
+    // The whole frame goes every time; the presenter shows what changed.
     plat::Surface& frame = videoOnlyDraw && secondarySurface ? *secondarySurface : *drawSurface;
     const bool shown = presenter->Present(frame, {0, 0, width, height}, ToPixelRect(presentationRect));
     inRedraw = false;

@@ -79,3 +79,38 @@ TEST(FullScreen, CoversTheScreenLetterboxedAndMapsClicksBackToThePicture)
     ServerClick(app.window.Handle(), 2 * 300 + 1, 32 + 2 * 200 + 1);
     EXPECT_TRUE(RunUntil(app, [&] { return Logged(app, "probe:down 300,200 b0 c1"); }));
 }
+
+// Full screen in 16-bit colour on a 32-bit desktop: the frame is converted on its way into the
+// window, the changed part alone when only a part changes.
+TEST(FullScreen, ShowsASixteenBitFrameOnAThirtyTwoBitDesktop)
+{
+    if (!OnVirtualDisplay())
+        GTEST_SKIP() << "needs a virtual X display (xvfb-run)";
+    apptest::WindowApp app("FullScreen16", false);
+    app.colorDepth = 16;
+    bool marked = false;
+    app.probe->onDraw = [&marked](Graphics* g) {
+        g->SetColor(Color(255, 0, 0));
+        g->FillRect(0, 0, 640, 480);
+        if (marked) {
+            g->SetColor(Color(0, 0, 255));
+            g->FillRect(100, 100, 50, 50);
+        }
+    };
+    app.Init();
+    ASSERT_TRUE(app.ddInterface && app.ddInterface->initialized) << app.ddInterface->errorText;
+    ASSERT_EQ(app.ddInterface->drawSurface->Format().bitsPerPixel, 16);
+    app.window.Show();
+    auto shot = [&] { return WindowShot(app.window.Handle(), kScreenWidth, kScreenHeight); };
+    auto pixel = [](const std::vector<uint32_t>& picture, int x, int y) { return picture[size_t(y * kScreenWidth + x)]; };
+    ASSERT_TRUE(RunUntil(app, [&] {
+        const std::vector<uint32_t> now = shot();
+        return now.size() == size_t(kScreenWidth * kScreenHeight) && pixel(now, 640, 500) == 0xFF0000u;
+    }));
+
+    marked = true;
+    ASSERT_TRUE(RunUntil(app, [&] { return pixel(shot(), 2 * 125, 32 + 2 * 125) == 0x0000FFu; }));
+    const std::vector<uint32_t> after = shot();
+    EXPECT_EQ(pixel(after, 640, 500), 0xFF0000u);
+    EXPECT_EQ(pixel(after, 640, 10), 0u);
+}
