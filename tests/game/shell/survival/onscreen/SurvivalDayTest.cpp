@@ -1,7 +1,7 @@
 // The whole game in a real window: the player picks survival from the main menu by clicks and
-// chooses a cafe; the simulation's player serves the guests by clicks through the days, each shown
-// on the clock, until the cafe closes under its splash; the hi-score page follows with the
-// takings, which stand in the file the game saved.
+// chooses a cafe; the simulation's player serves the guests by clicks through the days the cafe
+// describes, each shown on the clock, then leaves them be until the cafe closes under its splash;
+// the hi-score page follows with the takings, which stand in the file the game saved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,18 +179,23 @@ TEST(SurvivalDay, FromTheMainMenuByClicksToTheHiScoreTable)
          [&] {
              EXPECT_GE(board->GetMoney(), 100) << "the first day's takings";
              EXPECT_TRUE(game->TakeScreenshot());
-             // Each day busier than the last, the cafe closes in the end however well it is run.
+         }},
+        {"the days the cafe describes served, the fourth begun",
+         [&] { return Shown(*board, {"left_survival_part", "day"}) == L"Day 4"; },
+         [&] {
+             // Nobody serves from here on: the guests leave unhappy and the cafe closes.
+             game->serving = false;
              game->updateMultiplier = 25.0;
          }},
         {"the cafe closing under its splash", [&] { return board->IsLevelOverShown(); },
          [&] {
              game->updateMultiplier = 1.0;
-             game->serving = false;
              takings = board->GetMoney();
              EXPECT_EQ(Shown(*board, {"surv_end_splash", "text"}), L"The cafe closes");
              EXPECT_EQ(Shown(*board, {"surv_end_splash", "result"}),
                        L"Day " + std::to_wstring(board->GetDay()) + L": $" + std::to_wstring(takings) + L" taken");
-             EXPECT_GT(board->GetDay(), 3) << "the days past the stages were reached";
+             EXPECT_EQ(board->GetDay(), 4);
+             EXPECT_GE(takings, 450) << "the first three days' takings";
              EXPECT_FALSE(board->IsFinished()) << "the splash stands before the scores come";
          }},
         {"the splash landed", [&] { return board->GetLevelTime() > 0.0 && ++splashFrames > 60; },
