@@ -203,7 +203,14 @@ void TBoard_Hud::ShowExpertSplash()
     PlaySound("expert");
 }
 
-void TBoard_Hud::ShowSurvivalEnd() { Replay(survivalEndSplash_); }
+void TBoard_Hud::ShowSurvivalEnd()
+{
+    // The day's splashes give way to the last one.
+    for (TCCandyWidget* splash : splashes_)
+        if (splash != survivalEndSplash_)
+            HideAndStop(splash);
+    Replay(survivalEndSplash_);
+}
 
 void TBoard_Hud::SetLives(int lives)
 {

@@ -396,14 +396,17 @@ std::string SimBot::ChooseErrand()
     return Decide(*world, [this](const std::string& from, const std::string& to) { return WalkSeconds(from, to); });
 }
 
-void SimBot::Step(TCBoard_Game3& board)
+TCPickItem* SimBot::NextClick()
 {
     const auto* boss = dynamic_cast<const TCMoveItem*>(GetItemList().GetBoss());
     if (!boss || !boss->GetTargets().empty() || boss->IsBusy())
-        return;
+        return nullptr;
     const std::string errand = ChooseErrand();
-    if (errand.empty())
-        return;
-    if (TCPickItem* item = FindPickItemByName(errand))
+    return errand.empty() ? nullptr : FindPickItemByName(errand);
+}
+
+void SimBot::Step(TCBoard_Game3& board)
+{
+    if (TCPickItem* item = NextClick())
         board.ClickItem(*item);
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 class TCBoard_Game3;
+class TCPickItem;
 
 // A player that runs the cafe of one level: it takes orders, starts the workers whose products are wanted,
 // fetches and joins products, cleans broken tables and serves the most impatient guests first.
@@ -12,7 +13,9 @@ class SimBot {
 public:
     // The errand chosen now, as the name of the object to click; empty to wait.
     std::string ChooseErrand();
-    // Clicks the chosen object, if any, when the boss is free.
+    // The object to click now: the chosen errand's while the boss is free, else null.
+    TCPickItem* NextClick();
+    // Clicks it on the board.
     void Step(TCBoard_Game3& board);
 
 private:

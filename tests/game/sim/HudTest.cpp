@@ -116,6 +116,20 @@ protected:
     TBoard_Hud* hud_ = nullptr;
 };
 
+TEST_F(HudTest, SurvivalsEndSplashReplacesTheDaysSplashesUntilTheDisplayLeaves)
+{
+    Build()->StartLevelDisplay(true);
+    hud_->ShowDisplay(true);
+    hud_->ShowGoalSplash();
+    hud_->ShowSurvivalEnd();
+    EXPECT_FALSE(Shown("goal_splash"));
+    EXPECT_TRUE(Shown("surv_end_splash"));
+    Step();
+    EXPECT_TRUE(Shown("surv_end_splash"));
+    hud_->EndLevelDisplay();
+    EXPECT_FALSE(Shown("surv_end_splash"));
+}
+
 TEST_F(HudTest, TheGoalSplashGivesWayToTheExpertDisplayUntilMoneyFallsBelowTheGoal)
 {
     Build()->StartLevelDisplay(false);

@@ -1,6 +1,7 @@
-// The whole game in a real window: the player picks survival from the main menu by clicks,
-// chooses a cafe and plays its days, each shown on the clock, until the cafe closes under its
-// splash; the hi-score page follows with the takings, which stand in the file the game saved.
+// The whole game in a real window: the player picks survival from the main menu by clicks and
+// chooses a cafe; the simulation's player serves the guests by clicks through the days the cafe
+// describes, each shown on the clock, then leaves them be until the cafe closes under its splash;
+// the hi-score page follows with the takings, which stand in the file the game saved.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@
 #include "game/shell/TCShellScreens.h"
 #include "game/sim/TCBoard_Game.h"
 #include "game/sim/TCBoard_Game3.h"
+#include "game/sim/TCPickItem.h"
+#include "tools/velmira-sim/SimBot.h"
 
 namespace {
 
@@ -35,6 +39,20 @@ namespace {
 class SurvivalGame : public fixtures::ScriptedGame {
 public:
     SurvivalGame() : ScriptedGame("SurvivalDay", std::chrono::seconds(120)) {}
+
+    // While serving, the simulation's player runs the cafe through the window: each errand it
+    // chooses is a click on a point of the object's shape.
+    void UpdateFrames() override
+    {
+        ScriptedGame::UpdateFrames();
+        if (!serving || !Idle())
+            return;
+        if (const TCPickItem* item = bot.NextClick())
+            if (const std::optional<Nubra::Point> point = PointOn(*item))
+                for (plat::MessageKind kind : {plat::MessageKind::MouseMove, plat::MessageKind::LButtonDown,
+                                               plat::MessageKind::LButtonUp})
+                    input.pending.push_back({kind, point->x, point->y});
+    }
 
     // A click at the middle of the widget.
     void ClickOn(const Nubra::Widget* widget)
@@ -46,6 +64,32 @@ public:
     bool Idle() const { return input.pending.empty(); }
 
     apptest::ScriptedEvents input;
+    SimBot bot;
+    bool serving = false;
+
+private:
+    // The middle of the shape's corners when it lies inside the shape, else the first point
+    // inside, row by row.
+    static std::optional<Nubra::Point> PointOn(const TCPickItem& item)
+    {
+        const std::vector<Nubra::Point>& corners = item.GetRegion();
+        if (corners.empty())
+            return std::nullopt;
+        Nubra::Point low = corners.front(), high = corners.front(), sum{0, 0};
+        for (const Nubra::Point& corner : corners) {
+            low = {std::min(low.x, corner.x), std::min(low.y, corner.y)};
+            high = {std::max(high.x, corner.x), std::max(high.y, corner.y)};
+            sum = {sum.x + corner.x, sum.y + corner.y};
+        }
+        const Nubra::Point middle{sum.x / int(corners.size()), sum.y / int(corners.size())};
+        if (item.HitTest(middle))
+            return middle;
+        for (int y = low.y; y <= high.y; y += 2)
+            for (int x = low.x; x <= high.x; x += 2)
+                if (item.HitTest({x, y}))
+                    return Nubra::Point{x, y};
+        return std::nullopt;
+    }
 };
 
 TCHiScoreTable StoredSurvivalTable()
@@ -77,9 +121,6 @@ TEST(SurvivalDay, FromTheMainMenuByClicksToTheHiScoreTable)
 {
     if (!OnVirtualDisplay())
         GTEST_SKIP() << "needs a display";
-    // The days ask for 100, 250, 450 and 650 in all: the takings reach the fifth.
-    constexpr int kFirstDay = 120;
-    constexpr int kTakings = 777;
     const auto previous = std::filesystem::current_path();
     // The pack as the build lays it beside the game, with the pictures drawn for it.
     setenv("VELMIRA_DATA_ROOT", (previous / "../game/").c_str(), 1);
@@ -99,7 +140,7 @@ TEST(SurvivalDay, FromTheMainMenuByClicksToTheHiScoreTable)
 
     auto* game = new SurvivalGame();
     TCBoard_Game3* board = nullptr;
-    int dayFrames = 0, splashFrames = 0, pageFrames = 0;
+    int dayFrames = 0, splashFrames = 0, pageFrames = 0, takings = 0;
     game->steps = {
         {"the splash", [&] { return game->GetSplash() && game->GetSplash()->visible; }, nullptr},
         {"the main menu, clicking through the splash",
@@ -124,29 +165,37 @@ TEST(SurvivalDay, FromTheMainMenuByClicksToTheHiScoreTable)
         {"the first day under way, on the clock",
          [&] {
              board = game->GetGameBoard();
-             return board->IsRunning() && game->GetBoardWidget()->visible && Shown(*board, {"left_survival_part", "day"}) == L"Day 1";
+             return board->IsRunning() && game->GetBoardWidget()->visible &&
+                    Shown(*board, {"left_survival_part", "day"}) == L"Day 1";
          },
          [&] {
              EXPECT_TRUE(board->IsSurvival());
              EXPECT_EQ(board->GetLevel(), 1);
-             // What the first day's served guests paid.
-             board->AddMoney(kFirstDay);
+             game->serving = true;
+             game->updateMultiplier = 5.0;
          }},
-        {"the second day on the clock",
+        {"the second day on the clock, earned by serving",
          [&] { return Shown(*board, {"left_survival_part", "day"}) == L"Day 2" && ++dayFrames > 30; },
          [&] {
+             EXPECT_GE(board->GetMoney(), 100) << "the first day's takings";
              EXPECT_TRUE(game->TakeScreenshot());
-             // And the later days'; nobody serves the rest, so the cafe closes.
-             board->AddMoney(kTakings - kFirstDay);
-             game->updateMultiplier = 50.0;
+         }},
+        {"the days the cafe describes served, the fourth begun",
+         [&] { return Shown(*board, {"left_survival_part", "day"}) == L"Day 4"; },
+         [&] {
+             // Nobody serves from here on: the guests leave unhappy and the cafe closes.
+             game->serving = false;
+             game->updateMultiplier = 25.0;
          }},
         {"the cafe closing under its splash", [&] { return board->IsLevelOverShown(); },
          [&] {
              game->updateMultiplier = 1.0;
+             takings = board->GetMoney();
              EXPECT_EQ(Shown(*board, {"surv_end_splash", "text"}), L"The cafe closes");
-             // The days the takings paid for have begun one by one, up to the one the cafe closed on.
-             EXPECT_EQ(board->GetDay(), 5);
-             EXPECT_EQ(Shown(*board, {"surv_end_splash", "result"}), L"Day 5: $777 taken");
+             EXPECT_EQ(Shown(*board, {"surv_end_splash", "result"}),
+                       L"Day " + std::to_wstring(board->GetDay()) + L": $" + std::to_wstring(takings) + L" taken");
+             EXPECT_EQ(board->GetDay(), 4);
+             EXPECT_GE(takings, 450) << "the first three days' takings";
              EXPECT_FALSE(board->IsFinished()) << "the splash stands before the scores come";
          }},
         {"the splash landed", [&] { return board->GetLevelTime() > 0.0 && ++splashFrames > 60; },
@@ -168,9 +217,8 @@ TEST(SurvivalDay, FromTheMainMenuByClicksToTheHiScoreTable)
     std::filesystem::current_path(previous);
 
     ASSERT_TRUE(done);
-    EXPECT_TRUE(Holds(TheProfileStore().GetHiScoreTable(true), L"Ada", kTakings));
-    EXPECT_EQ(TheProfileStore().GetHiScoreTable(true)[13].score, 70) << "among the defaults, the lowest went";
-    EXPECT_TRUE(Holds(StoredSurvivalTable(), L"Ada", kTakings)) << "saved as the day ended";
+    EXPECT_TRUE(Holds(TheProfileStore().GetHiScoreTable(true), L"Ada", takings));
+    EXPECT_TRUE(Holds(StoredSurvivalTable(), L"Ada", takings)) << "saved as the day ended";
 }
 
 } // namespace
