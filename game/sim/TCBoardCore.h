@@ -87,6 +87,8 @@ public:
     double GetLevelTime() const { return levelTime_.Seconds(); }
     int GetStageCounter() const { return stageCounter_; }
     TCBoardItem* GetHoveredItem() const { return hovered_; }
+    // What the developer has picked, drawn with the outlines; empty for none.
+    void SetDebugHighlight(const Nubra::Rect& rect) { debugHighlight_ = rect; }
     const std::string& GetStartComix() const { return startComix_; }
     const std::string& GetFinishComix() const { return finishComix_; }
     TCEventQueue& GetEventQueue() { return queue_; }
@@ -185,6 +187,7 @@ private:
     std::list<Stage> stages_;
     std::list<Stage>::iterator nextStage_;
     TCBoardItem* hovered_ = nullptr;
+    Nubra::Rect debugHighlight_;
     std::list<TCBoardItem*> clicks_;
     std::list<std::unique_ptr<Nubra::SharedImageRef>> sharedImages_;
     TCEventQueue queue_;
