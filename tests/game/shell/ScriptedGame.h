@@ -2,6 +2,8 @@
 // The game in its real window, playing a script from inside its own main loop.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +50,42 @@ public:
         test3D = autoEnable3D = false;
     }
     bool ChangeDirHook(const std::string&) override { return true; }
+
+    // A click pushed through SDL, as the window system sends one.
+    void ClickAt(int x, int y)
+    {
+        for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                event.motion.windowID = SDL_GetWindowID(window.Handle());
+                event.motion.x = x;
+                event.motion.y = y;
+            } else {
+                event.button.windowID = SDL_GetWindowID(window.Handle());
+                event.button.button = SDL_BUTTON_LEFT;
+                event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                event.button.clicks = 1;
+                event.button.x = x;
+                event.button.y = y;
+            }
+            SDL_PushEvent(&event);
+        }
+    }
+    // At the middle of a widget.
+    void ClickOn(const Nubra::Widget* widget)
+    {
+        const auto [x, y] = MiddleOf(widget);
+        ClickAt(x, y);
+    }
+
+protected:
+    // Where a click at the middle of the widget lands in the window.
+    static Nubra::Point MiddleOf(const Nubra::Widget* widget)
+    {
+        const Nubra::Point origin = widget->GetAbsPos();
+        return {origin.x + widget->width / 2, origin.y + widget->height / 2};
+    }
 };
 
 // Each step waits for its condition, then acts; a step that waits longer than the game's patience
@@ -88,14 +126,6 @@ public:
     bool Done() const { return next_ >= steps.size(); }
 
     std::vector<Step> steps;
-
-protected:
-    // Where a click at the middle of the widget lands in the window.
-    static Nubra::Point MiddleOf(const Nubra::Widget* widget)
-    {
-        const Nubra::Point origin = widget->GetAbsPos();
-        return {origin.x + widget->width / 2, origin.y + widget->height / 2};
-    }
 
 private:
     using Clock = std::chrono::steady_clock;

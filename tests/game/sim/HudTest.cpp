@@ -59,6 +59,7 @@ const char* const kHud = R"(<ui>
   </element>
   <element name="tutor_reset_widget" type="tctext"/>
   <element name="freeze" type="tctext"/>
+  <element name="globalclean" type="tctext"/>
   <element name="smile01" type="tctext"><texture id="normal" texture="pic" fps="100" count="3"/></element>
   <element name="achievments" type="tcdialog" visible="1">
     <element name="achiev_1" type="tcdialog"><element name="achiev_pr" type="tctext" visible="1"/></element>
@@ -236,11 +237,23 @@ TEST_F(HudTest, TheEndOfALevelTakesItsDisplayDown)
     hud_->ShowDisplay(true);
     hud_->ShowGoalSplash();
     hud_->ShowExpertSplash();
+    auto showBonuses = [this] {
+        hud_->ShowGlobalClean();
+        hud_->ShowFreeze(30.0f);
+        hud_->ShowSmiles();
+    };
+    showBonuses();
     hud_->EndLevelDisplay();
     for (const char* name : {"goal_splash", "expert_splash", "left_part", "left_survival_part", "right_part/goal_value",
-                             "right_part/expert_value"})
+                             "right_part/expert_value", "globalclean", "freeze", "smile01"})
         EXPECT_FALSE(Shown(name)) << name;
     EXPECT_FALSE(hud_->IsExpertDisplayShown());
+
+    // Nor does a bonus of the last day come back with the next.
+    showBonuses();
+    hud_->StartLevelDisplay(true);
+    for (const char* name : {"globalclean", "freeze", "smile01"})
+        EXPECT_FALSE(Shown(name)) << name;
 }
 
 TEST_F(HudTest, ButtonsOpenTheMenuAndTheShopAndSkipTheTutorial)

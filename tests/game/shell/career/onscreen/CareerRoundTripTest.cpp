@@ -33,28 +33,6 @@ class CareerGame : public fixtures::ScriptedGame {
 public:
     CareerGame() : ScriptedGame("CareerRoundTrip", std::chrono::seconds(20)) {}
 
-    // A click at the middle of a widget.
-    void ClickOn(const Nubra::Widget* widget)
-    {
-        const auto [x, y] = MiddleOf(widget);
-        for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            if (type == SDL_MOUSEMOTION) {
-                event.motion.windowID = SDL_GetWindowID(window.Handle());
-                event.motion.x = x;
-                event.motion.y = y;
-            } else {
-                event.button.windowID = SDL_GetWindowID(window.Handle());
-                event.button.button = SDL_BUTTON_LEFT;
-                event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                event.button.clicks = 1;
-                event.button.x = x;
-                event.button.y = y;
-            }
-            SDL_PushEvent(&event);
-        }
-    }
     TCCandyWidget* Control(const TCCandyWidget* screen, const char* name) { return FindBelow(screen, name); }
 };
 

@@ -316,36 +316,6 @@ private:
         return true;
     }
 
-    void ClickOn(const Nubra::Widget* widget)
-    {
-        if (!widget)
-            return;
-        const Nubra::Point origin = widget->GetAbsPos();
-        ClickAt(origin.x + widget->width / 2, origin.y + widget->height / 2);
-    }
-
-    // As the window system sends a click.
-    void ClickAt(int x, int y)
-    {
-        for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            if (type == SDL_MOUSEMOTION) {
-                event.motion.windowID = SDL_GetWindowID(window.Handle());
-                event.motion.x = x;
-                event.motion.y = y;
-            } else {
-                event.button.windowID = SDL_GetWindowID(window.Handle());
-                event.button.button = SDL_BUTTON_LEFT;
-                event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                event.button.clicks = 1;
-                event.button.x = x;
-                event.button.y = y;
-            }
-            SDL_PushEvent(&event);
-        }
-    }
-
     Pace pace_;
     SimBot bot_;
     int steps_ = 0;
