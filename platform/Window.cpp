@@ -37,10 +37,16 @@ bool SetWindowFullScreen(SDL_Window* window, bool fullScreen)
 
 Window::~Window() { Close(); }
 
+void Window::SetTitle(const std::string& title)
+{
+    if (window_)
+        SDL_SetWindowTitle(window_, title.c_str());
+}
+
 bool Window::Open(const std::string& title, int width, int height)
 {
     if (window_) {
-        SDL_SetWindowTitle(window_, title.c_str());
+        SetTitle(title);
         return true;
     }
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

@@ -43,6 +43,8 @@ public:
     // is UTF-8. False when the system refuses.
     bool Open(const std::string& title, int width, int height);
     void Close();
+    // UTF-8; nothing happens before the window exists.
+    void SetTitle(const std::string& title);
     bool IsOpen() const { return window_ != nullptr; }
     SDL_Window* Handle() const { return window_; } // for the display's renderer
 

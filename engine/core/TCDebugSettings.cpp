@@ -127,14 +127,19 @@ void TCDebugSettings::DrawOverlay(Nubra::Graphics& g)
         return;
 
     const int lineHeight = smallFont_->GetHeight();
+    const int lines = int(options.size()) + 1; // the options, then the current object
     g.SetColor(Nubra::Color(0, 0, 0, 128));
-    g.FillRect(0, 0, kBandWidth, 10 + lineHeight * int(options.size()));
+    g.FillRect(0, 0, kBandWidth, 10 + lineHeight * lines);
     g.SetFont(smallFont_.get());
+    auto lineAt = [&](int i, const std::string& text) {
+        g.DrawString(Nubra::StringToWString(text), 5, 5 + smallFont_->GetAscent() + lineHeight * i);
+    };
     for (size_t i = 0; i < options.size(); ++i) {
         g.SetColor(int(i) == selected ? Nubra::Color(255, 255, 0) : Nubra::Color::White);
-        const std::string line = Nubra::StrFormat("[%c] %s", *options[i].value ? 'x' : ' ', options[i].label);
-        g.DrawString(Nubra::StringToWString(line), 5, 5 + smallFont_->GetAscent() + lineHeight * int(i));
+        lineAt(int(i), Nubra::StrFormat("[%c] %s", *options[i].value ? 'x' : ' ', options[i].label));
     }
+    g.SetColor(Nubra::Color::White);
+    lineAt(lines - 1, currentObjectTitle_);
 }
 
 std::string TCDebugSettings::StepTitle(const SceneInfo* scene) const
@@ -145,6 +150,16 @@ std::string TCDebugSettings::StepTitle(const SceneInfo* scene) const
         return std::to_string(DbgScene);
     return Nubra::StrFormat("%d. %s (%d,%d) KEYS: num-plus, num-minus, space, arrows", DbgScene, scene->name.c_str(),
                             scene->x, scene->y);
+}
+
+std::string TCDebugSettings::StepWork()
+{
+    if (!IsDeveloperMode())
+        return {};
+    std::string object = lookups.currentObject ? lookups.currentObject() : std::string();
+    currentObjectTitle_ = object.empty() ? "<NONE>" : object;
+    const std::optional<SceneInfo> scene = lookups.scene ? lookups.scene(DbgScene) : std::nullopt;
+    return StepTitle(scene ? &*scene : nullptr);
 }
 
 void TCDebugSettings::AddGraphValue(int graph, float value)

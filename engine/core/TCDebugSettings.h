@@ -32,6 +32,11 @@ public:
         std::string name;
         int x = 0, y = 0;
     };
+    // What a developer's step reads of the layers above.
+    struct Lookups {
+        std::function<std::optional<SceneInfo>(int scene)> scene; // the display's scene list entry
+        std::function<std::string()> currentObject;               // the name of the object under the mouse
+    };
     struct Option {
         bool* value;
         const char* label;
@@ -55,6 +60,11 @@ public:
     // The window title of a developer's step for scene DbgScene (null when there is none); empty
     // outside developer mode.
     std::string StepTitle(const SceneInfo* scene) const;
+    // A developer's update step: looks up scene DbgScene and the current object; returns the
+    // window title (empty outside developer mode).
+    std::string StepWork();
+    // "<NONE>" while no object is current.
+    const std::string& CurrentObjectTitle() const { return currentObjectTitle_; }
     // A value for overlay graph 0 or 1; the oldest go beyond kGraphLength.
     void AddGraphValue(int graph, float value);
 
@@ -82,6 +92,7 @@ public:
     int selected = 0;
     std::vector<Option> options;
     Hooks hooks;
+    Lookups lookups;
 
     static constexpr size_t kGraphLength = 300;
     static constexpr int kBandWidth = 300;
@@ -89,6 +100,7 @@ public:
 private:
     std::unique_ptr<Nubra::Font> monoFont_, smallFont_, mediumFont_;
     std::deque<float> graphs_[2];
+    std::string currentObjectTitle_ = "<NONE>";
 };
 
 // The one object of the process.

@@ -2,6 +2,7 @@
 
 #include "engine/core/DataRoot.h"
 #include "engine/core/EffectFile.h"
+#include "engine/core/GameClock.h"
 #include "engine/core/Log.h"
 #include "engine/core/PakInterface.h"
 #include "engine/core/SdlMixerBackend.h"
@@ -45,6 +46,7 @@ TCEngine::TCEngine()
     soundLibrary_ = std::make_unique<SoundLibrary>();
     music_ = std::make_unique<TCMusic>();
     DebugSettings().hooks.reloadEffects = [] { ::LoadEffectConstants(); };
+    DebugSettings().hooks.reapplyCursor = [this] { cursors_->Refresh(); };
     fonts_ = std::make_unique<TCFont>(this);
     localization_ = std::make_unique<TCLocalization>();
     textures_ = std::make_unique<TCTextureTable>();
@@ -69,6 +71,8 @@ TCEngine::~TCEngine()
 
     widgetManager->RemoveAllWidgets(true, false);
     gRootDialog = nullptr;
+    DebugSettings().hooks.reloadEffects = nullptr;
+    DebugSettings().hooks.reapplyCursor = nullptr;
     textVars_.clear();
     FreeSounds();
     music_.reset();
@@ -167,6 +171,7 @@ void TCEngine::LoadingThreadCompleted()
 
 bool TCEngine::UpdateAppStep(bool& updated)
 {
+    DeveloperStep();
     // The start-up load is the framework's; a level load that has completed ends here.
     if (completionHandled && loadingInProgress && loadingCompleted) {
         loadingInProgress = false;
@@ -179,6 +184,22 @@ bool TCEngine::UpdateAppStep(bool& updated)
     if (IAudioBackend* audio = GetAudioBackend())
         audio->Tick(plat::NowMs());
     return NubraAppBase::UpdateAppStep(updated);
+}
+
+void TCEngine::DeveloperStep()
+{
+    if (!IsDeveloperMode())
+        return;
+    TCDebugSettings& settings = DebugSettings();
+    // The step's length in hundredths of a second, and the frames drawn since the last step.
+    settings.AddGraphValue(0, gFrameTime * 100.0f);
+    settings.AddGraphValue(1, float(drawCount - drawsAtLastStep_));
+    drawsAtLastStep_ = drawCount;
+    const std::string title = settings.StepWork();
+    if (title != developerTitle_) {
+        developerTitle_ = title;
+        window.SetTitle(title);
+    }
 }
 
 void TCEngine::LostFocus()
@@ -197,9 +218,9 @@ void TCEngine::KeyDown(int key) { DebugSettings().OnKeyDown(key); }
 
 void TCEngine::DrawOverlay(Nubra::Graphics* g)
 {
-    DebugSettings().DrawOverlay(*g);
-    // The pointer goes over everything.
     cursors_->Draw(g);
+    // The developer's overlay reads over the pointer.
+    DebugSettings().DrawOverlay(*g);
 }
 
 void TCEngine::SetSfxVolume(double volume)

@@ -103,6 +103,8 @@ protected:
 
 private:
     void OpenPaks();
+    // The developer's graphs and window title; nothing outside developer mode.
+    void DeveloperStep();
 
     // First, so that it goes last: everything else may still read files while it is destroyed.
     std::unique_ptr<PakInterface> paks_;
@@ -119,6 +121,8 @@ private:
     std::map<std::string, std::wstring> textVars_;
     std::thread levelThread_;
     uint32_t levelLoads_ = 0;
+    std::string developerTitle_;
+    uint32_t drawsAtLastStep_ = 0;
 };
 
 // The engine, set by its constructor.

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/core/EngineHelpers.h"
+#include "engine/core/Log.h"
 #include "engine/core/SoundLibrary.h"
 #include "engine/core/TCDebugSettings.h"
 #include "engine/core/XmlHelpers.h"
@@ -66,7 +67,7 @@ void ApplyGroupVolumes()
 void LogSoundPlay(const char* kind, IAudioBackend::ChannelId channel, const std::string& path)
 {
     if (DebugSettings().SoundLog)
-        DebugPrint("%s(%d): %s\n", kind, static_cast<int>(channel), path.c_str());
+        DebugLogTimed("%s(%d): %s", kind, static_cast<int>(channel), path.c_str());
 }
 
 TCSound::TCSound(pugi::xml_node element)

@@ -58,13 +58,15 @@ ParsedFixed ParseFixed(std::string_view text)
     return parsed;
 }
 
-// Equal as soon as either text ends, so every prefix of "true" and every extension of it match.
-bool MatchesTrue(std::string_view text)
+// Equal as soon as either text ends: every prefix of a word and every extension of it match.
+template <typename Char>
+bool EqualUntilEither(std::basic_string_view<Char> a, std::basic_string_view<Char> b)
 {
-    constexpr std::string_view kTrue = "true";
-    size_t n = std::min(text.size(), kTrue.size());
-    return text.substr(0, n) == kTrue.substr(0, n);
+    size_t n = std::min(a.size(), b.size());
+    return a.substr(0, n) == b.substr(0, n);
 }
+
+bool MatchesTrue(std::string_view text) { return EqualUntilEither<char>(text, "true"); }
 
 template <typename T>
 T Clamp(int64_t value)
@@ -359,7 +361,12 @@ bool XmlGetBoolA(pugi::xml_node node, const char* name, bool& out)
     return true;
 }
 
-bool XmlGetFlags(pugi::xml_node node, const char* name, const XmlFlag* table, size_t count, unsigned& out)
+namespace {
+
+// Clears out, then ORs in the value of every entry that some non-empty comma-separated token names.
+template <typename Flag, typename Names>
+bool OrMatchingFlags(pugi::xml_node node, const char* name, const Flag* table, size_t count, Names names,
+                     unsigned& out)
 {
     if (!table || count == 0)
         return false;
@@ -375,10 +382,25 @@ bool XmlGetFlags(pugi::xml_node node, const char* name, const XmlFlag* table, si
         if (token.empty())
             continue;
         for (size_t i = 0; i < count; ++i)
-            if (table[i].name && EqualNoCase(token, table[i].name))
+            if (table[i].name && names(token, table[i].name))
                 out |= table[i].value;
     }
     return true;
+}
+
+} // namespace
+
+bool XmlGetFlags(pugi::xml_node node, const char* name, const XmlFlag* table, size_t count, unsigned& out)
+{
+    return OrMatchingFlags(node, name, table, count, EqualNoCase, out);
+}
+
+bool XmlGetFlags(pugi::xml_node node, const char* name, const XmlWideFlag* table, size_t count, unsigned& out)
+{
+    auto names = [](std::string_view token, const wchar_t* flagName) {
+        return EqualUntilEither<wchar_t>(Nubra::Utf8ToWString(std::string(token)), flagName);
+    };
+    return OrMatchingFlags(node, name, table, count, names, out);
 }
 
 bool XmlGetColorA(pugi::xml_node node, const char* name, Nubra::Color& out)

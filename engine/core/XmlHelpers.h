@@ -83,6 +83,14 @@ struct XmlFlag {
 // out, after clearing it. False for an empty table.
 bool XmlGetFlags(pugi::xml_node node, const char* name, const XmlFlag* table, size_t count, unsigned& out);
 
+struct XmlWideFlag {
+    const wchar_t* name;
+    unsigned value;
+};
+// The same with wide names, compared as XmlGetBool compares with "true": case matters, and a token
+// names an entry when either is a prefix of the other ("le" and "leftish" both name "left").
+bool XmlGetFlags(pugi::xml_node node, const char* name, const XmlWideFlag* table, size_t count, unsigned& out);
+
 // The short forms the loaders use. XmlGetBoolA knows only numbers: "true" is false.
 inline bool XmlGetFloatA(pugi::xml_node node, const char* name, float& out) { return XmlGetFloat(node, name, out); }
 inline bool XmlGetIntA(pugi::xml_node node, const char* name, int& out) { return XmlGetInt(node, name, out); }

@@ -17,6 +17,7 @@
 #include "game/shell/TCBoard_Splash.h"
 #include "game/shell/TCBoard_Survival.h"
 #include "game/shell/TCBoard_Upgrade.h"
+#include "game/shell/TCDeveloperHooks.h"
 #include "game/shell/TCMessageBox.h"
 #include "game/shell/TCMiniGame.h"
 #include "game/shell/TCProfileStore.h"
@@ -61,6 +62,8 @@ TCEngine3::~TCEngine3()
     // Either loader may still be filling the boards.
     WaitForLoadingThread();
     WaitForLevelLoading();
+    developerHooks_.reset();
+    DebugSettings().hooks.addMiniGamePiece = nullptr;
     if (board_) {
         board_->Shutdown();
         board_->SetHud(nullptr);
@@ -96,6 +99,11 @@ void TCEngine3::Init()
     TheProfileStore().SetSettingsTarget(&profileSettings_);
     TheProfileStore().Load();
     TCEngine::Init();
+    // The stored mode again, now that the display exists; unless the display could not take
+    // it, when the flag stays as the display is.
+    const bool storedWindowed = TheProfileStore().Header().windowed != 0;
+    if (window.IsOpen() && window.IsFullScreen() == !storedWindowed)
+        windowed = storedWindowed;
 }
 
 void TCEngine3::LoadingThreadProc()
@@ -143,8 +151,8 @@ void TCEngine3::BuildMiniGame(TBoard_Hud& hud)
     miniGame_->Build(UiRoot());
     miniGame_->SetBonusTarget([this](int kind, int strength) { board_->ApplyMiniGameBonus(kind, strength); });
     miniGame_->SetBlockingCheck([this] { return levelScreens_->IsLevelDialogVisible(); });
-    DebugSettings().hooks.addMiniGamePiece = [this] { miniGame_->AddRandomPiece(); };
     hud.AddMiniGame(miniGame_);
+    hud_ = &hud;
 }
 
 void TCEngine3::LoadingThreadCompleted()
@@ -157,6 +165,9 @@ void TCEngine3::LoadingThreadCompleted()
                                                                       career_, survival_, boardWidget_, escapeMenu_, splash_})
         widgetManager->AddWidget(board);
     splash_->onEnded = [this] { ShowMainMenu(); };
+    // The keys that call these come on this thread.
+    DebugSettings().hooks.addMiniGamePiece = [this] { miniGame_->AddRandomPiece(); };
+    developerHooks_ = std::make_unique<TCDeveloperHooks>(*hud_, *board_, TheProfileStore(), *widgetManager);
     if (DebugSettings().NoMainMenu)
         StartDeveloperLevel();
     else

@@ -18,6 +18,7 @@ class TCBoard_Options;
 class TCBoard_Splash;
 class TCBoard_Survival;
 class TCBoard_Upgrade;
+class TCDeveloperHooks;
 class TCEngineBoardHost;
 class TCMiniGame;
 class TCShellScreens;
@@ -104,6 +105,7 @@ private:
     // Built once by the loading thread; owned by the widget tree once attached.
     TCBoard_Game* boardWidget_ = nullptr;
     TCMiniGame* miniGame_ = nullptr; // owned by the widget tree
+    TBoard_Hud* hud_ = nullptr;       // the same
     TCBoard_Upgrade* upgradeShop_ = nullptr;
     TCBoard_LoadScreen* loadScreen_ = nullptr;
     TCBoard_Menu* menu_ = nullptr;
@@ -116,6 +118,8 @@ private:
     TCBoard_Survival* survival_ = nullptr;
     TCBoard_Splash* splash_ = nullptr;
     bool quitPending_ = false;
+    // Last, so that it lets go of the boards before they go.
+    std::unique_ptr<TCDeveloperHooks> developerHooks_;
 };
 
 // The game, set by its constructor.

@@ -479,6 +479,10 @@ void TCBoardCore::DrawOutlines(Nubra::Graphics& graphics)
     for (TCBoardPart* part : zOrder_->GetOrder())
         if (part->IsOwnerVisible() && part->IsDrawable())
             graphics.DrawRect(part->GetOutline());
+    if (debugHighlight_.width > 0 && debugHighlight_.height > 0) {
+        graphics.SetColor(Nubra::Color(255, 50, 50));
+        graphics.DrawRect(debugHighlight_);
+    }
     graphics.SetColor(saved);
 }
 

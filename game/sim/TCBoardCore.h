@@ -89,6 +89,8 @@ public:
     TCBoardItem* GetHoveredItem() const { return hovered_; }
     // The item a click at the point would pick, or null.
     TCBoardItem* PickAt(Nubra::Point point) const;
+    // What the developer has picked, drawn with the outlines; empty for none.
+    void SetDebugHighlight(const Nubra::Rect& rect) { debugHighlight_ = rect; }
     const std::string& GetStartComix() const { return startComix_; }
     const std::string& GetFinishComix() const { return finishComix_; }
     TCEventQueue& GetEventQueue() { return queue_; }
@@ -187,6 +189,7 @@ private:
     std::list<Stage> stages_;
     std::list<Stage>::iterator nextStage_;
     TCBoardItem* hovered_ = nullptr;
+    Nubra::Rect debugHighlight_;
     std::list<TCBoardItem*> clicks_;
     std::list<std::unique_ptr<Nubra::SharedImageRef>> sharedImages_;
     TCEventQueue queue_;

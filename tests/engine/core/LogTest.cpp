@@ -1,10 +1,13 @@
 #include "engine/core/Log.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "platform/Clock.h"
 
 namespace {
 
@@ -55,6 +58,22 @@ TEST_F(LogTest, AnUnopenableFileIsIgnored)
     SetLogFile((path_ / "no" / "such" / "folder.log").string());
     WriteLog("ERROR: lost");
     SUCCEED();
+}
+
+TEST_F(LogTest, TimedLinesCountFromTheBaseAndGoToTheDebuggerOnly)
+{
+    SetDeveloperMode(true);
+    SetLogTimeBase(plat::NowMs() - (3600000 + 2 * 60000 + 5250));
+    testing::internal::CaptureStderr();
+    DebugLogTimed("Play2(%d): %s", 4, "snd/click.wav");
+    SetDeveloperMode(false);
+    DebugLogTimed("dormant");
+    const std::string out = testing::internal::GetCapturedStderr();
+    // A millisecond or two may pass before the line is stamped.
+    EXPECT_THAT(out, testing::StartsWith("[01:02:05.25"));
+    EXPECT_THAT(out, testing::EndsWith("] Play2(4): snd/click.wav\n"));
+    EXPECT_EQ(out.size(), std::string("[01:02:05.250] Play2(4): snd/click.wav\n").size());
+    EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
 } // namespace

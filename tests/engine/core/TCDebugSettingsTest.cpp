@@ -155,6 +155,27 @@ TEST_F(DebugSettingsTest, TitleAndGraphs)
     EXPECT_EQ(settings_.StepTitle(&scene), "");
 }
 
+TEST_F(DebugSettingsTest, AStepLooksUpTheSceneAndTheObjectUnderTheMouse)
+{
+    EXPECT_EQ(settings_.StepWork(), "1"); // nothing to look in yet
+    EXPECT_EQ(settings_.CurrentObjectTitle(), "<NONE>");
+
+    std::string hovered = "table_2";
+    settings_.lookups.currentObject = [&] { return hovered; };
+    settings_.lookups.scene = [](int scene) -> std::optional<TCDebugSettings::SceneInfo> {
+        if (scene != 3)
+            return std::nullopt;
+        return TCDebugSettings::SceneInfo{"clock", 40, 8};
+    };
+    settings_.DbgScene = 3;
+    EXPECT_EQ(settings_.StepWork(), "3. clock (40,8) KEYS: num-plus, num-minus, space, arrows");
+    EXPECT_EQ(settings_.CurrentObjectTitle(), "table_2");
+    hovered.clear();
+    settings_.DbgScene = 9;
+    EXPECT_EQ(settings_.StepWork(), "9");
+    EXPECT_EQ(settings_.CurrentObjectTitle(), "<NONE>");
+}
+
 TEST_F(DebugSettingsTest, TheEnvironmentTurnsDeveloperModeOn)
 {
     SetDeveloperMode(false);

@@ -239,6 +239,26 @@ TEST(XmlHelpers, FlagsMatchWholeTokensOnly)
     EXPECT_FALSE(XmlGetFlags(Element(WithValue("left")), "v", table, 0, flags));
 }
 
+TEST(XmlHelpers, WideFlagsMatchAsTheBooleanReaderCompares)
+{
+    const XmlWideFlag table[] = {{L"left", 1}, {L"right", 2}, {L"top", 4}};
+    const struct {
+        const char* value;
+        unsigned flags;
+    } cases[] = {
+        {"left,top", 5}, {"le", 1}, {"rightish", 2}, {"LEFT", 0}, {",,", 0}, {"l,r", 3},
+    };
+    for (const auto& c : cases) {
+        unsigned flags = 99;
+        EXPECT_TRUE(XmlGetFlags(Element(WithValue(c.value)), "v", table, 3, flags)) << c.value;
+        EXPECT_EQ(flags, c.flags) << c.value;
+    }
+    unsigned untouched = 99;
+    EXPECT_FALSE(XmlGetFlags(Element(WithValue("left")), "v", table, 0, untouched));
+    EXPECT_FALSE(XmlGetFlags(Element(WithValue("left")), "missing", table, 3, untouched));
+    EXPECT_EQ(untouched, 99u);
+}
+
 class XmlSelection : public ::testing::Test {
 protected:
     void SetUp() override
