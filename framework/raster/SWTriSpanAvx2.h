@@ -211,6 +211,7 @@ struct Chunk {
     bool full;
     V8 live;
     const int* texels; // the chunk's nearest texels side by side in the texture, or null
+    const int* row;    // else the texture row all its texels lie in, eight from lane 0's in reach, or null
     V8 words[kWordCount - First];
 
     SWTRI_AVX2_INLINE V8 operator[](int word) const { return words[word - First]; }
@@ -223,6 +224,14 @@ SWTRI_AVX2_INLINE Sample SampleOf(const Chunk<First>& c, const SWTri_TextureInfo
         if (c.texels) {
             const V8 t = c.full ? _mm256_loadu_si256(reinterpret_cast<const V8*>(c.texels))
                                 : _mm256_maskload_epi32(c.texels, c.live);
+            return {And(t, Set(0xFFFFFF)), Shr<24>(t)};
+        }
+        if (c.row) {
+            // One load from lane 0's texel, each lane taking its own among the eight.
+            const V8 column = Shr<16>(c[kWordU]);
+            const int first = _mm256_cvtsi256_si32(column);
+            const V8 t = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const V8*>(c.row + first)),
+                                                     Sub(column, Set(uint32_t(first))));
             return {And(t, Set(0xFFFFFF)), Shr<24>(t)};
         }
     }
@@ -246,6 +255,25 @@ inline const int* SideBySide(const Span& span, const int32_t* dq, const SWTri_Te
     if (first + steps >= tex.size)
         return nullptr;
     return reinterpret_cast<const int*>(tex.bits + first);
+}
+
+// The texture row a span's nearest texels all lie in when u steps forward by at most a texel a
+// pixel (so eight pixels read at most eight texels side by side from the first's), v stays in
+// its row and eight texels from the last one are still inside the texture. Null otherwise.
+inline const int* OneRow(const Span& span, const int32_t* dq, const SWTri_TextureInfo& tex)
+{
+    if (dq[kWordU] < 0 || dq[kWordU] > 0x10000)
+        return nullptr;
+    const int64_t steps = int64_t(span.n) - 1;
+    const int64_t u0 = span.q[kWordU], v0 = span.q[kWordV];
+    const int64_t u1 = u0 + steps * dq[kWordU], v1 = v0 + steps * dq[kWordV];
+    constexpr int64_t kWords = int64_t(1) << 32;
+    if (u1 >= kWords || v1 < 0 || v1 >= kWords || v1 >> 16 != v0 >> 16)
+        return nullptr;
+    const int64_t row = (v0 >> 16) * tex.width;
+    if (row + (u1 >> 16) + 7 >= tex.size)
+        return nullptr;
+    return reinterpret_cast<const int*>(tex.bits + row);
 }
 
 // The pixel work of a textured filler into a 32-bit destination, given the chunk's texels.
@@ -319,6 +347,7 @@ SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const S
         Chunk<First> c;
         c.pixels = reinterpret_cast<int*>(span->pixel);
         c.texels = B ? nullptr : SideBySide(*span, dq, tex);
+        c.row = B || c.texels ? nullptr : OneRow(*span, dq, tex);
         for (int w = 0; w < Words; ++w)
             c.words[w] = Add(Set(span->q[First + w]), laneOffset[w]);
         for (int32_t n = span->n; n > 0; n -= 8, c.pixels += 8, c.texels += c.texels ? 8 : 0) {
