@@ -179,9 +179,12 @@ public:
             }
         }
 #if SWTRI_AVX2_SPANS
-        if constexpr (T && kPixelSize == 4) {
+        if constexpr (kPixelSize == 4) {
             if (SWTri_VectorisedSpans()) {
-                avx2::TexturedSpans<F, A, V, C, B>(spans, count, dq, tex_, k_);
+                if constexpr (T)
+                    avx2::TexturedSpans<F, A, V, C, B>(spans, count, dq, tex_, k_);
+                else
+                    avx2::UntexturedSpans<F>(spans, count, dq);
                 return;
             }
         }

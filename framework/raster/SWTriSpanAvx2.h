@@ -365,6 +365,53 @@ SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const S
     FinishChunks<F, A, V, C, B>(chunks, pending, tex, k);
 }
 
+// The spans of an untextured (Gouraud) filler into a 32-bit destination, eight pixels at a time.
+template <SWTri_Format F>
+SWTRI_AVX2 void UntexturedSpans(Span* spans, int count, const int32_t* dq)
+{
+    const V8 lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    V8 laneOffset[4], step[4];
+    for (int w = 0; w < 4; ++w) {
+        laneOffset[w] = Mul(lane, Set(uint32_t(dq[kWordA + w])));
+        step[w] = Set(uint32_t(dq[kWordA + w]) * 8);
+    }
+    const V8 zero = _mm256_setzero_si256(), most = Set(0xFFFFFF);
+    for (const Span* span = spans; span != spans + count; ++span) {
+        V8 words[4];
+        for (int w = 0; w < 4; ++w)
+            words[w] = Add(Set(span->q[kWordA + w]), laneOffset[w]);
+        int* pixels = reinterpret_cast<int*>(span->pixel);
+        for (int32_t n = span->n; n > 0; n -= 8, pixels += 8) {
+            const bool full = n >= 8;
+            const V8 live = full ? Set(~0u) : LiveOf(n);
+            V8 c[4];
+            for (int w = 0; w < 4; ++w) {
+                c[w] = _mm256_min_epi32(_mm256_max_epi32(words[w], zero), most);
+                words[w] = Add(words[w], step[w]);
+            }
+            const V8 a = c[0], r = c[1], g = c[2], b = c[3];
+            const V8 opaque = Above(a, 0xF00000), drawn = Above(a, 0x80000);
+            if (_mm256_testz_si256(drawn, live))
+                continue;
+            V8 out = Or(Set(0xFF000000u), Or(Shl<16>(Shr<16>(r)), Or(Shl<8>(Shr<16>(g)), Shr<16>(b))));
+            if (!_mm256_testz_si256(_mm256_andnot_si256(opaque, live), live)) {
+                const V8 d = full ? _mm256_loadu_si256(reinterpret_cast<const V8*>(pixels)) : _mm256_maskload_epi32(pixels, live);
+                const V8 as = Shr<16>(a);
+                V8 s;
+                if constexpr (F == SWTri_Format::ARGB8888)
+                    s = Or(Shl<16>(Shr<24>(Mul(r, as))), Or(Shl<8>(Shr<16>(Mul(Shr<8>(g), as))), Shr<8>(Mul(Shr<16>(b), as))));
+                else
+                    s = ScalePacked(And(out, most), as);
+                out = Select(opaque, out, Select(drawn, BlendWith<F>(d, s, as), d));
+            }
+            if (full)
+                _mm256_storeu_si256(reinterpret_cast<V8*>(pixels), out);
+            else
+                _mm256_maskstore_epi32(pixels, live, out);
+        }
+    }
+}
+
 } // namespace Nubra::swtri::avx2
 
 #endif
