@@ -353,8 +353,10 @@ SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const S
         for (int32_t n = span->n; n > 0; n -= 8, c.pixels += 8, c.texels += c.texels ? 8 : 0) {
             c.full = n >= 8;
             c.live = c.full ? Set(~0u) : _mm256_cmpgt_epi32(Set(uint32_t(n)), lane);
-            chunks[pending] = c;
-            if (++pending == kSpanBatch) {
+            if (c.texels || c.row) {
+                // Loads, not gathers: nothing to overlap.
+                WritePixels<F, A, V, C, B>(c, SampleOf<First, B>(c, tex), k);
+            } else if (chunks[pending] = c; ++pending == kSpanBatch) {
                 FinishChunks<F, A, V, C, B>(chunks, pending, tex, k);
                 pending = 0;
             }
