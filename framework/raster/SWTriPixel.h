@@ -213,6 +213,17 @@ private:
                 }
             }
 #endif
+            if constexpr (F != SWTri_Format::ARGB8888) {
+                if (a <= 0xF00000) {
+                    const uint32_t as = a >> 16;
+                    const Rgb s = Scale({ClampChannel(span->q[kWordR]) >> 16, ClampChannel(span->q[kWordG]) >> 16,
+                                         ClampChannel(span->q[kWordB]) >> 16},
+                                        as);
+                    for (int32_t i = 0; i < span->n; ++i)
+                        Blend<F>(span->pixel + i * kPixelSize, s, as);
+                    continue;
+                }
+            }
             for (int32_t i = 0; i < span->n; ++i)
                 Untextured(span->pixel + i * kPixelSize, span->q);
         }
