@@ -179,6 +179,12 @@ public:
             }
         }
 #if SWTRI_AVX2_SPANS
+        if constexpr (T && A && !V && !C && !B && kPixelSize == 2) {
+            if (SWTri_VectorisedSpans()) {
+                avx2::TexturedAlphaSpans16<F>(spans, count, dq, tex_);
+                return;
+            }
+        }
         if constexpr (kPixelSize == 4) {
             if (SWTri_VectorisedSpans()) {
                 if constexpr (T)

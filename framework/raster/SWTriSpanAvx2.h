@@ -367,6 +367,67 @@ SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const S
     FinishChunks<F, A, V, C, B>(chunks, pending, tex, k);
 }
 
+// Eight 0x888 colours packed as 5-6-5 or 5-5-5 (Pack16).
+template <SWTri_Format F>
+SWTRI_AVX2_INLINE V8 Pack16(V8 c)
+{
+    constexpr bool is565 = F == SWTri_Format::RGB565;
+    const V8 red = Shl<is565 ? 11 : 10>(Shr<19>(c)), green = Shl<5>(And(Shr<is565 ? 10 : 11>(c), Set(is565 ? 63 : 31)));
+    return Or(Or(red, green), And(Shr<3>(c), Set(31)));
+}
+
+// The fields of eight 16-bit pixels each times k (0-31) >> 5, in place (SWTriPixel.h Blend).
+template <SWTri_Format F>
+SWTRI_AVX2_INLINE V8 ScaleFields16(V8 d, V8 k)
+{
+    constexpr bool is565 = F == SWTri_Format::RGB565;
+    constexpr int redShift = is565 ? 11 : 10;
+    const V8 red = Shr<5>(Mul(And(Shr<redShift>(d), Set(31)), k));
+    const V8 green = Shr<5>(Mul(And(Shr<5>(d), Set(is565 ? 63 : 31)), k));
+    const V8 blue = Shr<5>(Mul(And(d, Set(31)), k));
+    return Or(Or(Shl<redShift>(red), Shl<5>(green)), blue);
+}
+
+// The spans of the texture-alpha filler (no vertex or constant colour, nearest texels) into a
+// 16-bit destination, eight pixels at a time: each lane does what SWTriPixel.h's Textured does.
+template <SWTri_Format F>
+SWTRI_AVX2 void TexturedAlphaSpans16(Span* spans, int count, const int32_t* dq, const SWTri_TextureInfo& tex)
+{
+    const V8 lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const V8 laneU = Mul(lane, Set(uint32_t(dq[kWordU]))), laneV = Mul(lane, Set(uint32_t(dq[kWordV])));
+    const V8 stepU = Set(uint32_t(dq[kWordU]) * 8), stepV = Set(uint32_t(dq[kWordV]) * 8);
+    for (const Span* span = spans; span != spans + count; ++span) {
+        Chunk<kWordU> c;
+        c.pixels = nullptr;
+        c.texels = SideBySide(*span, dq, tex);
+        c.row = c.texels ? nullptr : OneRow(*span, dq, tex);
+        c.words[0] = Add(Set(span->q[kWordU]), laneU);
+        c.words[1] = Add(Set(span->q[kWordV]), laneV);
+        uint8_t* out = span->pixel;
+        for (int32_t n = span->n; n > 0; n -= 8, out += 16, c.texels += c.texels ? 8 : 0) {
+            c.full = n >= 8;
+            c.live = c.full ? Set(~0u) : LiveOf(n);
+            const Sample sample = SampleOf<kWordU, false>(c, tex);
+            c.words[0] = Add(c.words[0], stepU);
+            c.words[1] = Add(c.words[1], stepV);
+            const V8 kept = _mm256_cmpgt_epi32(Set(9), sample.alpha);
+            if (_mm256_testz_si256(_mm256_andnot_si256(kept, c.live), c.live))
+                continue;
+            uint16_t before[8];
+            std::memcpy(before, out, size_t(c.full ? 8 : n) * 2);
+            const V8 d = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before)));
+            const V8 sa = sample.alpha;
+            const V8 blended = Add(Pack16<F>(ScalePacked(sample.color, sa)), ScaleFields16<F>(d, Shr<3>(Sub(Set(255), sa))));
+            V8 result = Select(Above(sa, 239), Pack16<F>(sample.color), blended);
+            result = And(Select(kept, d, result), Set(0xFFFF));
+            const V8 packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(result, result), 0xD8);
+            uint16_t after[8];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(after), _mm256_castsi256_si128(packed));
+            std::memcpy(out, after, size_t(c.full ? 8 : n) * 2);
+        }
+    }
+}
+
 // The spans of an untextured (Gouraud) filler into a 32-bit destination, eight pixels at a time.
 template <SWTri_Format F>
 SWTRI_AVX2 void UntexturedSpans(Span* spans, int count, const int32_t* dq)
