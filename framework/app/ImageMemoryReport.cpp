@@ -136,6 +136,8 @@ ImageMemoryUse ImageMemoryUse::Of(const MemoryImage& image)
     use.palette = image.colorTable ? n + kPaletteBytes : 0;
     if (image.nativeAlphaData)
         use.native = image.colorTable ? kPaletteBytes : 4 * n;
+    if (image.nativeLowHalves)
+        use.native += 2 * n; // only for pictures without a palette
     use.rlAlpha = image.rlAlphaData ? n : 0;
     use.rlAdditive = image.rlAdditiveData ? n : 0;
     use.texture = image.d3dData ? image.d3dData->textureMemory : 0;

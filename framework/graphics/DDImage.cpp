@@ -167,7 +167,7 @@ void DDImage::DeleteDDSurface()
 void DDImage::DeleteExtraBuffers()
 {
     bits.reset();
-    nativeAlphaData.reset();
+    DropNativeData();
     rlAlphaData.reset();
     rlAdditiveData.reset();
     colorTable.reset();

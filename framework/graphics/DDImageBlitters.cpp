@@ -59,17 +59,17 @@ void NormalFill(const LockedSurface& target, const Channels& channels, const Rec
 }
 
 // The copy road: each pixel takes the source's display-format word (its low 16 bits on a
-// 16-bit surface). With run-length data (a keyed source) runs whose words have a top byte of 0
+// 16-bit surface, from `halves`). With run-length data (a keyed source) runs whose words have a top byte of 0
 // are not written, which leaves out exactly the pixels of alpha 0.
 template <typename Pixel, typename Words>
-void CopyWords(const LockedSurface& target, const Words& words, const uint8_t* runs, int sourceWidth, int x, int y,
-               const Rect& src)
+void CopyWords(const LockedSurface& target, const Words& words, const uint16_t* halves, const uint8_t* runs,
+               int sourceWidth, int x, int y, const Rect& src)
 {
-    auto copy = [&words](Pixel* out, size_t from, int count) {
+    auto copy = [&words, halves](Pixel* out, size_t from, int count) {
         if constexpr (sizeof(Pixel) == 4 && std::is_same_v<Words, BitsTexels>) {
             std::memcpy(out, words.bits + from, size_t(count) * 4);
         } else if constexpr (std::is_same_v<Words, BitsTexels>) {
-            SurfaceRows::LowHalves(out, words.bits + from, count);
+            std::memcpy(out, halves + from, size_t(count) * 2);
         } else {
             for (int i = 0; i < count; ++i)
                 out[i] = Pixel(words[from + size_t(i)]);
@@ -218,9 +218,13 @@ void DDImage::CopyNativeWords(MemoryImage& source, int x, int y, const Rect& src
     const uint8_t* runs = source.hasTrans ? source.GetRLAlphaData() : nullptr;
     if (source.hasTrans && !runs)
         return;
+    // A 16-bit surface copies the words' low halves, kept beside them: half the reading.
+    const uint16_t* halves = target.Is16() && !source.colorIndices ? source.GetNativeLowHalves(display) : nullptr;
+    if (target.Is16() && !source.colorIndices && !halves)
+        return;
     WithNativeWords(source, display, [&](const auto& words) {
         WithPixelType(target.Format(), [&](auto pixel) {
-            CopyWords<decltype(pixel)>(target, words, runs, source.width, x, y, srcRect);
+            CopyWords<decltype(pixel)>(target, words, halves, runs, source.width, x, y, srcRect);
         });
     });
 }

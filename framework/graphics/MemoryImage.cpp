@@ -3,6 +3,7 @@
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/NativeDisplay.h"
+#include "framework/graphics/SurfaceRows.h"
 #include "framework/graphics/TextureData.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ uint32_t* MemoryImage::GetBits()
         bits[count] = kGuardWord;
         if (colorTable) {
             FreePalette();
-            nativeAlphaData.reset(); // it was the palette's
+            DropNativeData(); // it was the palette's
         }
     }
     return bits.get();
@@ -169,6 +170,7 @@ void MemoryImage::BuildNativeData(NativeDisplay* display)
         return;
     const uint32_t* colors = colorTable ? colorTable.get() : GetBits();
     size_t count = NativeWordCount();
+    DropNativeData();
     nativeAlphaData = std::make_unique_for_overwrite<uint32_t[]>(count);
     for (size_t i = 0; i < count; ++i)
         nativeAlphaData[i] = ToNative(colors[i], *display);
@@ -182,6 +184,25 @@ uint32_t* MemoryImage::GetNativeAlphaData(NativeDisplay* display)
         BuildNativeData(display);
     }
     return nativeAlphaData.get();
+}
+
+const uint16_t* MemoryImage::GetNativeLowHalves(NativeDisplay* display)
+{
+    if (!nativeLowHalves) {
+        const uint32_t* native = GetNativeAlphaData(display);
+        if (!native)
+            return nullptr;
+        const size_t count = NativeWordCount();
+        nativeLowHalves = std::make_unique_for_overwrite<uint16_t[]>(count);
+        SurfaceRows::LowHalves(nativeLowHalves.get(), native, int(count));
+    }
+    return nativeLowHalves.get();
+}
+
+void MemoryImage::DropNativeData()
+{
+    nativeAlphaData.reset();
+    nativeLowHalves.reset();
 }
 
 uint32_t MemoryImage::AlphaSourceAt(size_t pixel) const
@@ -371,7 +392,7 @@ bool MemoryImage::Palletize()
     colorTable = std::move(table);
     colorIndices = std::move(indices);
     bits.reset();
-    nativeAlphaData.reset();
+    DropNativeData();
     palettizeRequested = true;
     return true;
 }
@@ -384,7 +405,7 @@ void MemoryImage::FreePalette()
 
 void MemoryImage::FreeNativeAndRunLengths(bool keepRLAlpha)
 {
-    nativeAlphaData.reset();
+    DropNativeData();
     rlAdditiveData.reset();
     if (!keepRLAlpha)
         rlAlphaData.reset();

@@ -31,6 +31,8 @@ public:
     // The pixels in the display's format, premultiplied by (alpha + 1) / 256 with the alpha
     // kept in the top byte (256 words for a palettised image).
     virtual uint32_t* GetNativeAlphaData(NativeDisplay* display);
+    // The low 16 bits of each word of GetNativeAlphaData, for copying onto a 16-bit surface.
+    const uint16_t* GetNativeLowHalves(NativeDisplay* display);
     // Per pixel, how many pixels of its class (alpha 0, 255, other) follow in its row, itself
     // included, capped at 255.
     virtual uint8_t* GetRLAlphaData();
@@ -111,6 +113,7 @@ public:
     bool purgeRequested = false;
     bool palettizeRequested = false;
     std::unique_ptr<uint32_t[]> nativeAlphaData;
+    std::unique_ptr<uint16_t[]> nativeLowHalves; // goes with nativeAlphaData (DropNativeData)
     std::unique_ptr<uint8_t[]> rlAlphaData;
     std::unique_ptr<uint8_t[]> rlAdditiveData;
     bool alphaFlagsStale = false;
@@ -124,6 +127,8 @@ protected:
     void RasterTriangles(const SWTri_Dest& dest, MemoryImage& source, const TriVertex (*triangles)[3], int count,
                          const Rect& clipRect, const Color& color, int drawMode, float tx, float ty, bool blend);
     SWTri_Dest BitsDest();
+    // The display-format words and what is made from them.
+    void DropNativeData();
 
 private:
     Rect Bounds() const { return Rect(0, 0, width, height); }

@@ -179,9 +179,18 @@ public:
             }
         }
 #if SWTRI_AVX2_SPANS
-        if constexpr (T && kPixelSize == 4) {
+        if constexpr (T && A && !V && !C && !B && kPixelSize == 2) {
             if (SWTri_VectorisedSpans()) {
-                avx2::TexturedSpans<F, A, V, C, B>(spans, count, dq, tex_, k_);
+                avx2::TexturedAlphaSpans16<F>(spans, count, dq, tex_);
+                return;
+            }
+        }
+        if constexpr (kPixelSize == 4) {
+            if (SWTri_VectorisedSpans()) {
+                if constexpr (T)
+                    avx2::TexturedSpans<F, A, V, C, B>(spans, count, dq, tex_, k_);
+                else
+                    avx2::UntexturedSpans<F>(spans, count, dq);
                 return;
             }
         }
@@ -210,6 +219,17 @@ private:
                 }
             }
 #endif
+            if constexpr (F != SWTri_Format::ARGB8888) {
+                if (a <= 0xF00000) {
+                    const uint32_t as = a >> 16;
+                    const Rgb s = Scale({ClampChannel(span->q[kWordR]) >> 16, ClampChannel(span->q[kWordG]) >> 16,
+                                         ClampChannel(span->q[kWordB]) >> 16},
+                                        as);
+                    for (int32_t i = 0; i < span->n; ++i)
+                        Blend<F>(span->pixel + i * kPixelSize, s, as);
+                    continue;
+                }
+            }
             for (int32_t i = 0; i < span->n; ++i)
                 Untextured(span->pixel + i * kPixelSize, span->q);
         }

@@ -211,6 +211,7 @@ struct Chunk {
     bool full;
     V8 live;
     const int* texels; // the chunk's nearest texels side by side in the texture, or null
+    const int* row;    // else the texture row all its texels lie in, eight from lane 0's in reach, or null
     V8 words[kWordCount - First];
 
     SWTRI_AVX2_INLINE V8 operator[](int word) const { return words[word - First]; }
@@ -223,6 +224,14 @@ SWTRI_AVX2_INLINE Sample SampleOf(const Chunk<First>& c, const SWTri_TextureInfo
         if (c.texels) {
             const V8 t = c.full ? _mm256_loadu_si256(reinterpret_cast<const V8*>(c.texels))
                                 : _mm256_maskload_epi32(c.texels, c.live);
+            return {And(t, Set(0xFFFFFF)), Shr<24>(t)};
+        }
+        if (c.row) {
+            // One load from lane 0's texel, each lane taking its own among the eight.
+            const V8 column = Shr<16>(c[kWordU]);
+            const int first = _mm256_cvtsi256_si32(column);
+            const V8 t = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const V8*>(c.row + first)),
+                                                     Sub(column, Set(uint32_t(first))));
             return {And(t, Set(0xFFFFFF)), Shr<24>(t)};
         }
     }
@@ -246,6 +255,25 @@ inline const int* SideBySide(const Span& span, const int32_t* dq, const SWTri_Te
     if (first + steps >= tex.size)
         return nullptr;
     return reinterpret_cast<const int*>(tex.bits + first);
+}
+
+// The texture row a span's nearest texels all lie in when u steps forward by at most a texel a
+// pixel (so eight pixels read at most eight texels side by side from the first's), v stays in
+// its row and eight texels from the last one are still inside the texture. Null otherwise.
+inline const int* OneRow(const Span& span, const int32_t* dq, const SWTri_TextureInfo& tex)
+{
+    if (dq[kWordU] < 0 || dq[kWordU] > 0x10000)
+        return nullptr;
+    const int64_t steps = int64_t(span.n) - 1;
+    const int64_t u0 = span.q[kWordU], v0 = span.q[kWordV];
+    const int64_t u1 = u0 + steps * dq[kWordU], v1 = v0 + steps * dq[kWordV];
+    constexpr int64_t kWords = int64_t(1) << 32;
+    if (u1 >= kWords || v1 < 0 || v1 >= kWords || v1 >> 16 != v0 >> 16)
+        return nullptr;
+    const int64_t row = (v0 >> 16) * tex.width;
+    if (row + (u1 >> 16) + 7 >= tex.size)
+        return nullptr;
+    return reinterpret_cast<const int*>(tex.bits + row);
 }
 
 // The pixel work of a textured filler into a 32-bit destination, given the chunk's texels.
@@ -319,13 +347,16 @@ SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const S
         Chunk<First> c;
         c.pixels = reinterpret_cast<int*>(span->pixel);
         c.texels = B ? nullptr : SideBySide(*span, dq, tex);
+        c.row = B || c.texels ? nullptr : OneRow(*span, dq, tex);
         for (int w = 0; w < Words; ++w)
             c.words[w] = Add(Set(span->q[First + w]), laneOffset[w]);
         for (int32_t n = span->n; n > 0; n -= 8, c.pixels += 8, c.texels += c.texels ? 8 : 0) {
             c.full = n >= 8;
             c.live = c.full ? Set(~0u) : _mm256_cmpgt_epi32(Set(uint32_t(n)), lane);
-            chunks[pending] = c;
-            if (++pending == kSpanBatch) {
+            if (c.texels || c.row) {
+                // Loads, not gathers: nothing to overlap.
+                WritePixels<F, A, V, C, B>(c, SampleOf<First, B>(c, tex), k);
+            } else if (chunks[pending] = c; ++pending == kSpanBatch) {
                 FinishChunks<F, A, V, C, B>(chunks, pending, tex, k);
                 pending = 0;
             }
@@ -334,6 +365,114 @@ SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const S
         }
     }
     FinishChunks<F, A, V, C, B>(chunks, pending, tex, k);
+}
+
+// Eight 0x888 colours packed as 5-6-5 or 5-5-5 (Pack16).
+template <SWTri_Format F>
+SWTRI_AVX2_INLINE V8 Pack16(V8 c)
+{
+    constexpr bool is565 = F == SWTri_Format::RGB565;
+    const V8 red = Shl<is565 ? 11 : 10>(Shr<19>(c)), green = Shl<5>(And(Shr<is565 ? 10 : 11>(c), Set(is565 ? 63 : 31)));
+    return Or(Or(red, green), And(Shr<3>(c), Set(31)));
+}
+
+// The fields of eight 16-bit pixels each times k (0-31) >> 5, in place (SWTriPixel.h Blend).
+template <SWTri_Format F>
+SWTRI_AVX2_INLINE V8 ScaleFields16(V8 d, V8 k)
+{
+    constexpr bool is565 = F == SWTri_Format::RGB565;
+    constexpr int redShift = is565 ? 11 : 10;
+    const V8 red = Shr<5>(Mul(And(Shr<redShift>(d), Set(31)), k));
+    const V8 green = Shr<5>(Mul(And(Shr<5>(d), Set(is565 ? 63 : 31)), k));
+    const V8 blue = Shr<5>(Mul(And(d, Set(31)), k));
+    return Or(Or(Shl<redShift>(red), Shl<5>(green)), blue);
+}
+
+// The spans of the texture-alpha filler (no vertex or constant colour, nearest texels) into a
+// 16-bit destination, eight pixels at a time: each lane does what SWTriPixel.h's Textured does.
+template <SWTri_Format F>
+SWTRI_AVX2 void TexturedAlphaSpans16(Span* spans, int count, const int32_t* dq, const SWTri_TextureInfo& tex)
+{
+    const V8 lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const V8 laneU = Mul(lane, Set(uint32_t(dq[kWordU]))), laneV = Mul(lane, Set(uint32_t(dq[kWordV])));
+    const V8 stepU = Set(uint32_t(dq[kWordU]) * 8), stepV = Set(uint32_t(dq[kWordV]) * 8);
+    for (const Span* span = spans; span != spans + count; ++span) {
+        Chunk<kWordU> c;
+        c.pixels = nullptr;
+        c.texels = SideBySide(*span, dq, tex);
+        c.row = c.texels ? nullptr : OneRow(*span, dq, tex);
+        c.words[0] = Add(Set(span->q[kWordU]), laneU);
+        c.words[1] = Add(Set(span->q[kWordV]), laneV);
+        uint8_t* out = span->pixel;
+        for (int32_t n = span->n; n > 0; n -= 8, out += 16, c.texels += c.texels ? 8 : 0) {
+            c.full = n >= 8;
+            c.live = c.full ? Set(~0u) : LiveOf(n);
+            const Sample sample = SampleOf<kWordU, false>(c, tex);
+            c.words[0] = Add(c.words[0], stepU);
+            c.words[1] = Add(c.words[1], stepV);
+            const V8 kept = _mm256_cmpgt_epi32(Set(9), sample.alpha);
+            if (_mm256_testz_si256(_mm256_andnot_si256(kept, c.live), c.live))
+                continue;
+            uint16_t before[8];
+            std::memcpy(before, out, size_t(c.full ? 8 : n) * 2);
+            const V8 d = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before)));
+            const V8 sa = sample.alpha;
+            const V8 blended = Add(Pack16<F>(ScalePacked(sample.color, sa)), ScaleFields16<F>(d, Shr<3>(Sub(Set(255), sa))));
+            V8 result = Select(Above(sa, 239), Pack16<F>(sample.color), blended);
+            result = And(Select(kept, d, result), Set(0xFFFF));
+            const V8 packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(result, result), 0xD8);
+            uint16_t after[8];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(after), _mm256_castsi256_si128(packed));
+            std::memcpy(out, after, size_t(c.full ? 8 : n) * 2);
+        }
+    }
+}
+
+// The spans of an untextured (Gouraud) filler into a 32-bit destination, eight pixels at a time.
+template <SWTri_Format F>
+SWTRI_AVX2 void UntexturedSpans(Span* spans, int count, const int32_t* dq)
+{
+    const V8 lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    V8 laneOffset[4], step[4];
+    for (int w = 0; w < 4; ++w) {
+        laneOffset[w] = Mul(lane, Set(uint32_t(dq[kWordA + w])));
+        step[w] = Set(uint32_t(dq[kWordA + w]) * 8);
+    }
+    const V8 zero = _mm256_setzero_si256(), most = Set(0xFFFFFF);
+    for (const Span* span = spans; span != spans + count; ++span) {
+        V8 words[4];
+        for (int w = 0; w < 4; ++w)
+            words[w] = Add(Set(span->q[kWordA + w]), laneOffset[w]);
+        int* pixels = reinterpret_cast<int*>(span->pixel);
+        for (int32_t n = span->n; n > 0; n -= 8, pixels += 8) {
+            const bool full = n >= 8;
+            const V8 live = full ? Set(~0u) : LiveOf(n);
+            V8 c[4];
+            for (int w = 0; w < 4; ++w) {
+                c[w] = _mm256_min_epi32(_mm256_max_epi32(words[w], zero), most);
+                words[w] = Add(words[w], step[w]);
+            }
+            const V8 a = c[0], r = c[1], g = c[2], b = c[3];
+            const V8 opaque = Above(a, 0xF00000), drawn = Above(a, 0x80000);
+            if (_mm256_testz_si256(drawn, live))
+                continue;
+            V8 out = Or(Set(0xFF000000u), Or(Shl<16>(Shr<16>(r)), Or(Shl<8>(Shr<16>(g)), Shr<16>(b))));
+            if (!_mm256_testz_si256(_mm256_andnot_si256(opaque, live), live)) {
+                const V8 d = full ? _mm256_loadu_si256(reinterpret_cast<const V8*>(pixels)) : _mm256_maskload_epi32(pixels, live);
+                const V8 as = Shr<16>(a);
+                V8 s;
+                if constexpr (F == SWTri_Format::ARGB8888)
+                    s = Or(Shl<16>(Shr<24>(Mul(r, as))), Or(Shl<8>(Shr<16>(Mul(Shr<8>(g), as))), Shr<8>(Mul(Shr<16>(b), as))));
+                else
+                    s = ScalePacked(And(out, most), as);
+                out = Select(opaque, out, Select(drawn, BlendWith<F>(d, s, as), d));
+            }
+            if (full)
+                _mm256_storeu_si256(reinterpret_cast<V8*>(pixels), out);
+            else
+                _mm256_maskstore_epi32(pixels, live, out);
+        }
+    }
 }
 
 } // namespace Nubra::swtri::avx2

@@ -219,6 +219,13 @@ TEST_F(SurfaceBlitTest, CopyAndOptionFlagRoadsOnEveryFormat)
         Paint(2, 0x0421);
         screen->Blt(keyed.get(), 0, 0, Rect(0, 0, 2, 1), kWhite, DRAWMODE_NORMAL);
         EXPECT_EQ(Row(2), (std::vector<uint32_t>{0x0421, red[f]})) << Where();
+        // The copy reads the picture as it is now, not a form kept from the blit before.
+        auto opaque = Source({0xFFFF0000});
+        screen->Blt(opaque.get(), 0, 0, Rect(0, 0, 1, 1), kWhite, DRAWMODE_NORMAL);
+        opaque->GetBits()[0] = 0xFF000000;
+        opaque->BitsChanged();
+        screen->Blt(opaque.get(), 0, 0, Rect(0, 0, 1, 1), kWhite, DRAWMODE_NORMAL);
+        EXPECT_EQ(First() & Format().ColorMask(), 0u) << Where() << " after the picture changed";
 
         for (const auto& c : optionCases) {
             auto source = Source({c.pixel});

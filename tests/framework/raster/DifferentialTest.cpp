@@ -56,9 +56,9 @@ SWTri_FixedVertex RandomVertex(Random& rnd, int32_t x0, int32_t y0, int32_t size
     return v;
 }
 
-// Large, small and sliver triangles, small ones textured at the texture's own size (a texel a
-// pixel, so the spans read texels side by side) and large ones of one colour, all inside the
-// canvas.
+// Large, small and sliver triangles, small ones textured at the texture's own size or twice it
+// (a texel or half a texel a pixel along a texture row) and large ones of one colour, all
+// inside the canvas.
 void RandomTriangle(Random& rnd, SWTri_FixedVertex* tri)
 {
     const int32_t full = kCanvas << 16;
@@ -79,8 +79,9 @@ void RandomTriangle(Random& rnd, SWTri_FixedVertex* tri)
     }
     if (kind == 4) {
         const int32_t du = rnd.Range(-1 << 16, 2 << 16) - x0, dv = rnd.Range(-1 << 16, 1 << 16) - y0;
+        const int shift = rnd.Range(0, 1); // or half a texel a pixel
         for (int i = 0; i < 3; ++i) {
-            tri[i].u = tri[i].x + du;
+            tri[i].u = (tri[i].x >> shift) + du;
             tri[i].v = tri[i].y + dv;
         }
     }
