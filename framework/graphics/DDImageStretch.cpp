@@ -149,6 +149,20 @@ void DrawStretchedRows(const LockedSurface& target, const Rect& dest, const Texe
                        const Blend& blend)
 {
     const ptrdiff_t first = mirrored ? dest.width - 1 : 0, step = mirrored ? -1 : 1;
+    if constexpr (sizeof(Pixel) == 4 && std::is_same_v<Blend, NormalWhite<PairScale>>) {
+        // NormalWhite is SurfaceRows' blend: each source row is sampled once, in the order it
+        // is written, and blended four pixels at a time.
+        std::vector<uint32_t> sampled(size_t(dest.width));
+        for (int j = 0; j < dest.height; ++j) {
+            if (j == 0 || rows[size_t(j)] != rows[size_t(j) - 1]) {
+                const size_t row = size_t(rows[size_t(j)]) * stride;
+                for (int i = 0; i < dest.width; ++i)
+                    sampled[size_t(first + i * step)] = texels[row + size_t(columns[size_t(i)])];
+            }
+            SurfaceRows::OverPremultiplied(target.Row<uint32_t>(dest.y + j) + dest.x, sampled.data(), dest.width);
+        }
+        return;
+    }
     for (int j = 0; j < dest.height; ++j) {
         Pixel* out = target.Row<Pixel>(dest.y + j) + dest.x;
         const size_t row = size_t(rows[size_t(j)]) * stride;

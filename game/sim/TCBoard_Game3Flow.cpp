@@ -319,8 +319,11 @@ void TCBoard_Game3::EnableAllMiniGamePieces()
 
 void TCBoard_Game3::ResetTutorialScene()
 {
-    // Coming into play again puts the boss (idle, empty hands, no jobs) and the workers (idle,
-    // clean) back to their fresh state.
+    // The boss drops the jobs of the broken try, and their ticks with them.
+    if (auto* boss = dynamic_cast<TCMoveItem*>(GetItemList().GetBoss()))
+        boss->ClearTargets();
+    // Coming into play again puts the boss (idle, empty hands) and the workers (idle, clean)
+    // back to their fresh state.
     for (const char* name : {"boss", "worker01", "worker02", "worker03"})
         if (TCItem* item = FindItemByName(name); item && item->IsActive())
             item->SetActive(true);

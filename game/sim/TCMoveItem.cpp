@@ -134,8 +134,8 @@ void TCMoveItem::BindPerson()
 
 void TCMoveItem::SetActive(bool active)
 {
-    // The marks of the jobs it drops go with them.
-    ClearTargets();
+    targets_.clear();
+    arrivedAt_ = nullptr;
     SetDelayedNotify(0.0f, 0);
     moving_ = false;
     carried_ = nullptr;

@@ -8,8 +8,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -154,6 +152,9 @@ private:
     void NoteProgress()
     {
         const int rule = GetTutorial().IsRunning() ? GetTutorial().GetIndex() : -1;
+        // A rule that comes again (a lesson started over) asks for its clicks again.
+        if (rule != lastRule_)
+            clicked_.clear();
         if (rule != lastRule_ || GetGameBoard()->GetMoney() != lastMoney_) {
             lastRule_ = rule;
             lastMoney_ = GetGameBoard()->GetMoney();
