@@ -130,6 +130,7 @@ TEST_F(CareerMap, ThePageShowsTheCafesDaysTheirBadgesAndMarksTheChosenOne)
     TCBoard_Career& career = *game.GetCareer();
     career.SetLevelSource([](int) { return true; });
     game.GetMainMenu()->TurnToPage(&career, false, TCBoard_MainMenu::kTurnToCareer);
+    game.SettleBook();
     ASSERT_TRUE(career.visible);
     EXPECT_EQ(career.GetSelectedLevel(), 4) << "the newest day first";
 
@@ -178,6 +179,7 @@ TEST_F(CareerMap, TheDayAfterTheLastOfTheCareerIsNone)
     TCBoard_Career& career = *game.GetCareer();
     career.SetLevelSource([](int) { return true; });
     game.GetMainMenu()->TurnToPage(&career, false, TCBoard_MainMenu::kTurnToCareer);
+    game.SettleBook();
     EXPECT_EQ(career.GetSelectedLevel(), 59) << "a complete career shows its last day";
     struct Case {
         int day, next;

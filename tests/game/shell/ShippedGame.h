@@ -59,9 +59,17 @@ public:
     void OpenURL(const std::string& address, bool) override { opened.push_back(address); }
     void Click(int x, int y)
     {
+        SettleBook();
         widgetManager->MouseMove(x, y);
         widgetManager->MouseDown(x, y, 1);
         widgetManager->MouseUp(x, y, 1);
+        SettleBook();
+    }
+    // The player waits for a turn of the menu book to end before acting on the page.
+    void SettleBook()
+    {
+        for (int step = 0; GetMainMenu()->IsTurning() && step < 1000; ++step)
+            widgetManager->UpdateFrame();
     }
     // The middle of a widget wherever it lies in the tree.
     void ClickOn(const Nubra::Widget* widget)
