@@ -98,8 +98,21 @@ TEST_F(HelpAndHiScores, TheHelpOfADayReturnsToThePauseMenu)
     EXPECT_TRUE(help.visible);
     EXPECT_EQ(game.widgetManager->children.back(), &help);
     EXPECT_TRUE(help.GetPages()[0]->visible);
+    // The help comes in from the right over the pause menu, which comes back from the left.
+    const auto settle = [&game] {
+        for (int step = 0; step < 40; ++step)
+            game.widgetManager->UpdateFrame();
+    };
+    game.widgetManager->UpdateFrame();
+    EXPECT_GT(help.GetOffset().x, 0);
+    settle();
+    EXPECT_EQ(help.GetOffset().x, 0);
 
     game.ClickOn(help.FindChild("close"));
+    game.widgetManager->UpdateFrame();
+    EXPECT_LT(menu.GetOffset().x, 0);
+    settle();
+    EXPECT_EQ(menu.GetOffset().x, 0);
     EXPECT_FALSE(help.visible);
     EXPECT_TRUE(menu.visible);
     EXPECT_TRUE(menu.GetInnerDialog()->visible);
