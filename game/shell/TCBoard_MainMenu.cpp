@@ -84,7 +84,7 @@ void TCBoard_MainMenu::TurnToPage(TCCandyWidget* page, bool backward, int kind)
     if (turn_->IsTurning()) {
         // The leaf in the air now lands on the newer page.
         page_ = page;
-        turn_->Start(backward, [this, next] { ShowPage(next); });
+        turn_->Start(BookFor(next), backward, [this, next] { ShowPage(next); });
         return;
     }
     TCCandyWidget* shown = page_ ? page_ : mainPage_;
@@ -100,7 +100,14 @@ void TCBoard_MainMenu::TurnToPage(TCCandyWidget* page, bool backward, int kind)
     // A page the screen showed with itself waits under the leaf.
     if (next)
         next->SetVisible(false);
-    turn_->Start(backward, [this, next] { ShowPage(next); });
+    turn_->Start(BookFor(shown == game_->GetCareer() ? shown : next), backward, [this, next] { ShowPage(next); });
+}
+
+TCPageTurn::Book TCBoard_MainMenu::BookFor(const TCCandyWidget* page) const
+{
+    // The career map lies in a book of its own.
+    TCBoard_Career* career = game_->GetCareer();
+    return career && page == career ? career->GetBook() : TCPageTurn::MenuBook();
 }
 
 bool TCBoard_MainMenu::IsTurning() const { return turn_->IsTurning(); }

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "engine/ui/TCDialog.h"
+#include "game/shell/TCPageTurn.h"
 
 class TCEngine3;
 class TCEditWidget;
 enum class TCEditEvent;
 class TCList;
-class TCPageTurn;
 
 // The main menu, a book of pages: its main page leads to the career, survival, help, hi-scores,
 // options, the studio's web page and quit; its profile page creates, chooses and deletes the
@@ -53,6 +53,7 @@ public:
 
 private:
     void ShowPage(TCCandyWidget* page);
+    TCPageTurn::Book BookFor(const TCCandyWidget* page) const;
     TCCandyWidget* PageChild(TCCandyWidget* page, const char* name) const;
     // The profile page comes first while no player is chosen; true when one is.
     bool RequireProfile();

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kHalf = TCPageTurn::kWidth / 2;
 // How far the leaf seems to rise towards the player at the top of its arc.
 constexpr int kLift = 14;
 // The paper lies this far inside the cover.
@@ -24,13 +23,16 @@ float Eased(float t) { return t * t * (3.0f - 2.0f * t); }
 TCPageTurn::TCPageTurn() : TCCandyWidget(nullptr)
 {
     SetName("page_turn");
-    Resize(kX, kY, kWidth, kHeight);
-    book_ = FindTexture("menu_panel_book");
     SetVisible(false);
 }
 
-void TCPageTurn::Start(bool backward, std::function<void()> onEnd)
+void TCPageTurn::Start(const Book& book, bool backward, std::function<void()> onEnd)
 {
+    Resize(book.rect.x, book.rect.y, book.rect.width, book.rect.height);
+    if (book.texture != bookTexture_) {
+        bookTexture_ = book.texture;
+        book_ = FindTexture(bookTexture_);
+    }
     backward_ = backward;
     onEnd_ = std::move(onEnd);
     elapsed_ = 0.0f;
@@ -65,20 +67,21 @@ void TCPageTurn::Update()
 
 void TCPageTurn::Draw(Nubra::Graphics* g)
 {
-    Nubra::Image* book = book_.GetImage();
+    Nubra::Image* book = book_ ? book_.GetImage() : nullptr;
+    const int half = width / 2;
     if (book)
-        g->DrawImage(book, Nubra::Rect(0, 0, kWidth, kHeight), Nubra::Rect(0, 0, book->width, book->height));
+        g->DrawImage(book, Nubra::Rect(0, 0, width, height), Nubra::Rect(0, 0, book->width, book->height));
     const float angle = Eased(GetProgress()) * std::numbers::pi_v<float>;
     const float lift = std::sin(angle);
-    const int width = int(std::abs(std::cos(angle)) * kHalf);
+    const int leafWidth = int(std::abs(std::cos(angle)) * half);
     // Forwards the leaf leaves the right page and lays down on the left; backwards the opposite.
     const bool onRight = (angle < std::numbers::pi_v<float> / 2) != backward_;
-    const Nubra::Rect leaf(onRight ? kHalf : kHalf - width, -int(lift * kLift), width, kHeight + int(2 * lift * kLift));
+    const Nubra::Rect leaf(onRight ? half : half - leafWidth, -int(lift * kLift), leafWidth, height + int(2 * lift * kLift));
     // The shadow the raised leaf throws on the page it uncovers.
     const int shadow = int(lift * 60);
     g->SetColor(Nubra::Color(40, 20, 8, int(lift * 90)));
-    g->FillRect(onRight ? kHalf + width : kHalf - width - shadow, kPaperInset, shadow, TCPageTurn::kHeight - 2 * kPaperInset);
-    if (book && width > 0) {
+    g->FillRect(onRight ? half + leafWidth : half - leafWidth - shadow, kPaperInset, shadow, height - 2 * kPaperInset);
+    if (book && leafWidth > 0) {
         const int bookHalf = book->width / 2;
         const Nubra::Rect source(onRight ? bookHalf : 0, 0, bookHalf, book->height);
         g->DrawImage(book, leaf, source);

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 #include "engine/core/TCTextureTable.h"
 #include "engine/ui/TCCandyWidget.h"
@@ -9,13 +10,20 @@
 class TCPageTurn : public TCCandyWidget {
 public:
     static constexpr float kDuration = 0.35f;
-    static constexpr int kX = 92, kY = 114, kWidth = 840, kHeight = 540;
+
+    // Where the open book lies on screen and the picture of its two blank pages.
+    struct Book {
+        Nubra::Rect rect;
+        std::string texture;
+    };
+    // The book the menu's pages lie in.
+    static Book MenuBook() { return {{92, 114, 840, 540}, "menu_panel_book"}; }
 
     TCPageTurn();
 
-    // Turns right to left, or left to right when backward; then calls the end. A turn under
-    // way starts over with the new end in place of its own.
-    void Start(bool backward, std::function<void()> onEnd);
+    // Turns a leaf of the book right to left, or left to right when backward; then calls the
+    // end. A turn under way starts over with the new end in place of its own.
+    void Start(const Book& book, bool backward, std::function<void()> onEnd);
     // Ends the turn at once, with its end called.
     void Finish();
     bool IsTurning() const { return turning_; }
@@ -27,6 +35,7 @@ public:
 
 private:
     TCImageRef book_;
+    std::string bookTexture_;
     std::function<void()> onEnd_;
     float elapsed_ = 0.0f;
     bool backward_ = false;
