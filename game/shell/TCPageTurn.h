@@ -27,6 +27,7 @@ public:
     // Ends the turn at once, with its end called.
     void Finish();
     bool IsTurning() const { return turning_; }
+    bool IsTurningBackward() const { return backward_; }
     // 0 at the start of the turn, 1 at its end.
     float GetProgress() const;
 
