@@ -132,7 +132,7 @@ TEST_F(CareerMap, ThePageShowsTheCafesDaysTheirBadgesAndMarksTheChosenOne)
     TCBoard_Career& career = *game.GetCareer();
     career.SetLevelSource([](int) { return true; });
     game.GetMainMenu()->TurnToPage(&career, false, TCBoard_MainMenu::kTurnToCareer);
-    game.SettleBook();
+    game.Settle();
     ASSERT_TRUE(career.visible);
     EXPECT_EQ(career.GetSelectedLevel(), 4) << "the newest day first";
 
@@ -181,7 +181,7 @@ TEST_F(CareerMap, AnotherCafeComesUpUnderALeafTurnedTowardsIt)
     TCBoard_Career& career = *game.GetCareer();
     career.SetLevelSource([](int) { return true; });
     game.GetMainMenu()->TurnToPage(&career, false, TCBoard_MainMenu::kTurnToCareer);
-    game.SettleBook();
+    game.Settle();
     const TCPageTurn& leaf = *game.GetMainMenu()->GetPageTurn();
     EXPECT_EQ(career.GetShownCafe(), 3) << "the newest day's cafe";
     struct Case {
@@ -202,7 +202,7 @@ TEST_F(CareerMap, AnotherCafeComesUpUnderALeafTurnedTowardsIt)
             game.widgetManager->UpdateFrame();
             EXPECT_EQ(leaf.IsTurningBackward(), c.backward);
         }
-        game.SettleBook();
+        game.Settle();
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F(CareerMap, TheDayAfterTheLastOfTheCareerIsNone)
     TCBoard_Career& career = *game.GetCareer();
     career.SetLevelSource([](int) { return true; });
     game.GetMainMenu()->TurnToPage(&career, false, TCBoard_MainMenu::kTurnToCareer);
-    game.SettleBook();
+    game.Settle();
     EXPECT_EQ(career.GetSelectedLevel(), 59) << "a complete career shows its last day";
     struct Case {
         int day, next;

@@ -205,7 +205,7 @@ TEST_F(MainMenu, TheMainPageLeadsOnwardAndTheBookTurnsToOtherPages)
     EXPECT_GT(leaf.GetProgress(), 0.0f);
     EXPECT_LT(leaf.GetProgress(), 1.0f);
     EXPECT_EQ(game.widgetManager->GetWidgetAt(512, 400), &leaf) << "the book takes no clicks while it turns";
-    game.SettleBook();
+    game.Settle();
     EXPECT_TRUE(other->visible);
     EXPECT_FALSE(leaf.visible);
 
@@ -213,7 +213,7 @@ TEST_F(MainMenu, TheMainPageLeadsOnwardAndTheBookTurnsToOtherPages)
     menu.TurnToPage(nullptr, true, TCBoard_MainMenu::kTurnToMain);
     TCCandyWidget* profiles = menu.GetProfilePage();
     menu.TurnToPage(profiles, false, TCBoard_MainMenu::kTurnToMain);
-    game.SettleBook();
+    game.Settle();
     EXPECT_FALSE(other->visible);
     EXPECT_FALSE(page->visible);
     EXPECT_TRUE(profiles->visible);
