@@ -40,6 +40,7 @@ TCBoard_Career::TCBoard_Career(TCEngine3* app, pugi::xml_node uiRoot)
     SetVisible(false);
     if (!FindDialogNode(uiRoot, "career_menu"))
         WriteLog("WARNING: The UI document has no career map");
+    book_ = Bind("career_dlg");
     rightPage_ = Bind("right_page");
     back_ = Bind("back_button");
     photoCafe_ = Bind("photo_cafe");
@@ -230,9 +231,25 @@ void TCBoard_Career::SwitchCafe(int cafe)
 {
     if (!IsCafeOpen(Profile(), cafe))
         return;
+    const int shown = cafe_;
     cafe_ = cafe;
     RefreshCafe(true);
     FillPage(true, false);
+    TurnLeafFrom(shown);
+}
+
+void TCBoard_Career::TurnLeafFrom(int cafe)
+{
+    if (cafe != cafe_ && IsVisibleInTree())
+        game_->GetMainMenu()->GetPageTurn()->Start(GetBook(), cafe_ < cafe, nullptr);
+}
+
+TCPageTurn::Book TCBoard_Career::GetBook() const
+{
+    if (!book_)
+        return TCPageTurn::MenuBook();
+    const Nubra::Point at = book_->GetAbsPos();
+    return {{at.x, at.y, book_->width, book_->height}, "shell_book"};
 }
 
 void TCBoard_Career::ResetCareer()
@@ -264,7 +281,9 @@ void TCBoard_Career::OnButtonClick(intptr_t id)
     } else if (Is(id, reset_)) {
         ResetCareer();
     } else if (Is(id, currentDay_)) {
+        const int shown = cafe_;
         SelectNewestLevel();
+        TurnLeafFrom(shown);
     } else {
         for (int cafe = 1; cafe <= 3; ++cafe)
             if (Is(id, cafeButtons_[size_t(cafe - 1)]))

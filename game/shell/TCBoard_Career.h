@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/ui/TCDialog.h"
+#include "game/shell/TCPageTurn.h"
 #include "framework/graphics/Rect.h"
 
 class TCEngine3;
@@ -47,6 +48,8 @@ public:
     static Nubra::Point DayMarkPosition(const Nubra::Rect& button, int markWidth, int markHeight);
 
     void OnShow() override;
+    // The map's open book, over which its leaves turn.
+    TCPageTurn::Book GetBook() const;
     void OnButtonClick(intptr_t id) override;
 
 private:
@@ -54,6 +57,8 @@ private:
     // Each day's button, badges and numbered text.
     void BindDays();
     void SwitchCafe(int cafe);
+    // A leaf turns over the map when another cafe has come up: forwards to a later one.
+    void TurnLeafFrom(int cafe);
     // The cafe buttons and picture; with reset, the selection goes to the cafe's newest day.
     void RefreshCafe(bool reset);
     void FillPage(bool animate, bool levelDone);
@@ -75,6 +80,7 @@ private:
     std::array<TCCandyWidget*, 3> cafeButtons_{};
     std::array<TCCandyWidget*, 3> cafeTexts_{};
     std::array<TCCandyWidget*, kAwards> awards_{};
+    TCCandyWidget* book_ = nullptr;
     TCCandyWidget *rightPage_ = nullptr, *back_ = nullptr, *photoCafe_ = nullptr, *dayMark_ = nullptr;
     TCCandyWidget *play_ = nullptr, *photoBriefing_ = nullptr, *reset_ = nullptr, *currentDay_ = nullptr;
 };

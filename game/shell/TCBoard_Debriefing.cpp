@@ -10,6 +10,7 @@
 #include "game/shell/ShellControls.h"
 #include "game/shell/TCBoard_Briefing.h"
 #include "game/shell/TCBoard_Career.h"
+#include "game/shell/TCBoard_MainMenu.h"
 #include "game/shell/TCEngine3.h"
 #include "game/shell/TCShellScreens.h"
 #include "game/sim/TCBoard_Game3.h"
@@ -114,7 +115,7 @@ void TCBoard_Debriefing::OnButtonClick(intptr_t id)
     if (!recorded_)
         return;
     if (Is(id, menu_)) {
-        BackToMenu();
+        BackToMenu(true);
         return;
     }
     if (!Is(id, start_) && !Is(id, replay_))
@@ -139,16 +140,22 @@ void TCBoard_Debriefing::GoOn()
     const int next = career.NextPlayableLevel(played);
     if (next == 0) {
         // After the career's last day no day stays chosen.
-        if (NextCareerLevel(played) == 0)
+        // With no day to show, the book stays on its main page.
+        const bool last = NextCareerLevel(played) == 0;
+        if (last)
             career.SelectNextDay();
-        BackToMenu();
+        BackToMenu(!last);
         return;
     }
     career.StartCareerLevel(next);
 }
 
-void TCBoard_Debriefing::BackToMenu()
+void TCBoard_Debriefing::BackToMenu(bool careerMap)
 {
     Hide();
+    const bool career = careerMap && !board_.IsSurvival();
     game_->LeaveLevel();
+    // A career day's end opens the book on the career map, with the day's result on it.
+    if (career)
+        game_->GetMainMenu()->TurnToPage(game_->GetCareer(), false, TCBoard_MainMenu::kTurnToCareer);
 }

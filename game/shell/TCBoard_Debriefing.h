@@ -45,7 +45,8 @@ private:
     void ShowNextAward();
     // The career goes on: the next level, or the menu after the last.
     void GoOn();
-    void BackToMenu();
+    // Leaves the day for the menu's book, opened on the career map or on its main page.
+    void BackToMenu(bool careerMap);
 
     TCEngine3* game_;
     TCBoard_Game3& board_;

@@ -16,6 +16,7 @@
 #include "game/shell/TCBoard_Options.h"
 #include "game/shell/TCBoard_Survival.h"
 #include "game/shell/TCEngine3.h"
+#include "game/shell/TCPageTurn.h"
 #include "game/shell/TCMessageBox.h"
 #include "game/shell/TCProfileStore.h"
 
@@ -31,7 +32,7 @@ std::wstring Trimmed(const std::wstring& text)
 
 } // namespace
 
-TCBoard_MainMenu::TCBoard_MainMenu(TCEngine3* app, pugi::xml_node uiRoot) : TCDialog(nullptr, app), game_(app)
+TCBoard_MainMenu::TCBoard_MainMenu(TCEngine3* app, pugi::xml_node uiRoot) : TCDialog(nullptr, app), game_(app), turn_(new TCPageTurn)
 {
     SetVisible(false);
     if (!FindDialogNode(uiRoot, "main_menu"))
@@ -79,16 +80,44 @@ TCCandyWidget* TCBoard_MainMenu::PageChild(TCCandyWidget* page, const char* name
 void TCBoard_MainMenu::TurnToPage(TCCandyWidget* page, bool backward, int kind)
 {
     lastTurn_ = {page, backward, kind};
-    TCCandyWidget* shown = page_ ? page_ : mainPage_;
     TCCandyWidget* next = page ? page : mainPage_;
+    if (turn_->IsTurning()) {
+        // The leaf in the air now lands on the newer page.
+        page_ = page;
+        turn_->Start(BookFor(next), backward, [this, next] { ShowPage(next); });
+        return;
+    }
+    TCCandyWidget* shown = page_ ? page_ : mainPage_;
     page_ = page;
     if (shown == next)
         return;
     if (shown)
         shown->Hide();
+    if (!IsVisibleInTree()) {
+        ShowPage(next);
+        return;
+    }
+    // A page the screen showed with itself waits under the leaf.
     if (next)
-        next->Show();
-    if (next && next == profilePage_) {
+        next->SetVisible(false);
+    turn_->Start(BookFor(shown == game_->GetCareer() ? shown : next), backward, [this, next] { ShowPage(next); });
+}
+
+TCPageTurn::Book TCBoard_MainMenu::BookFor(const TCCandyWidget* page) const
+{
+    // The career map lies in a book of its own.
+    TCBoard_Career* career = game_->GetCareer();
+    return career && page == career ? career->GetBook() : TCPageTurn::MenuBook();
+}
+
+bool TCBoard_MainMenu::IsTurning() const { return turn_->IsTurning(); }
+
+void TCBoard_MainMenu::ShowPage(TCCandyWidget* page)
+{
+    if (!page)
+        return;
+    page->Show();
+    if (page == profilePage_) {
         ShowNameHint(nullptr);
         ShowProfiles();
         game_->widgetManager->SetFocus(newName_);
@@ -108,6 +137,12 @@ void TCBoard_MainMenu::OnShow()
     // A new player names themselves before anything else.
     if (!TheProfileStore().IsCurrentProfileValid())
         TurnToPage(profilePage_, false, kTurnToMain);
+}
+
+void TCBoard_MainMenu::OnHide()
+{
+    // Leaving the menu lays the book on the page it was turning to.
+    turn_->Finish();
 }
 
 void TCBoard_MainMenu::OnButtonClick(intptr_t id)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/ui/TCDialog.h"
+#include "game/shell/TCPageTurn.h"
 
 class TCEngine3;
 class TCEditWidget;
@@ -33,9 +34,13 @@ public:
         int kind = kTurnToMain;
     };
 
-    // Shows the page (null: the book's main page) in place of the one shown now. The direction
-    // and the kind would choose the turn's animation; the page changes at once.
+    // Shows the page (null: the book's main page) in place of the one shown now: the shown page
+    // goes at once, a leaf turns over the book (backwards when asked) and the page shows when it
+    // has settled. With the book closed the page changes at once.
     void TurnToPage(TCCandyWidget* page, bool backward, int kind);
+    // The leaf drawn over the book, above every page; the application lays it out.
+    TCPageTurn* GetPageTurn() const { return turn_; }
+    bool IsTurning() const;
     const Turn& GetLastTurn() const { return lastTurn_; }
     // Null while the main page is shown.
     TCCandyWidget* GetPage() const { return page_; }
@@ -43,9 +48,12 @@ public:
     TCCandyWidget* GetProfilePage() const { return profilePage_; }
 
     void OnShow() override;
+    void OnHide() override;
     void OnButtonClick(intptr_t id) override;
 
 private:
+    void ShowPage(TCCandyWidget* page);
+    TCPageTurn::Book BookFor(const TCCandyWidget* page) const;
     TCCandyWidget* PageChild(TCCandyWidget* page, const char* name) const;
     // The profile page comes first while no player is chosen; true when one is.
     bool RequireProfile();
@@ -63,6 +71,7 @@ private:
     TCEngine3* game_;
     TCCandyWidget* page_ = nullptr; // shown in place of the main page; not owned
     Turn lastTurn_;
+    TCPageTurn* turn_; // owned by the widget tree once laid out
     TCCandyWidget* mainPage_ = nullptr;
     TCCandyWidget* profilePage_ = nullptr;
     TCCandyWidget *career_ = nullptr, *survival_ = nullptr, *help_ = nullptr, *hiScores_ = nullptr;

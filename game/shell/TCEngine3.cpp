@@ -20,6 +20,7 @@
 #include "game/shell/TCBoard_Upgrade.h"
 #include "game/shell/TCDeveloperHooks.h"
 #include "game/shell/TCMessageBox.h"
+#include "game/shell/TCPageTurn.h"
 #include "game/shell/TCMiniGame.h"
 #include "game/shell/TCProfileStore.h"
 #include "game/shell/TCShellScreens.h"
@@ -168,7 +169,8 @@ void TCEngine3::LoadingThreadCompleted()
     // screen takes its place after the career map.
     AttachMessageBoxes(this);
     for (Nubra::Widget* board : std::initializer_list<Nubra::Widget*>{menu_, loadScreen_, mainMenu_, options_, help_, hiScores_,
-                                                                      career_, survival_, boardWidget_, escapeMenu_, splash_})
+                                                                      career_, survival_, boardWidget_, escapeMenu_,
+                                                                      mainMenu_->GetPageTurn(), splash_})
         widgetManager->AddWidget(board);
     splash_->onEnded = [this] { ShowMainMenu(); };
     // The keys that call these come on this thread.

@@ -2,6 +2,8 @@
 
 #include "ShippedGame.h"
 #include "game/shell/ShellControls.h"
+#include "game/shell/TCBoard_MainMenu.h"
+#include "game/shell/TCPageTurn.h"
 #include "game/sim/TCLevelGoals.h"
 
 namespace {
@@ -130,6 +132,7 @@ TEST_F(CareerMap, ThePageShowsTheCafesDaysTheirBadgesAndMarksTheChosenOne)
     TCBoard_Career& career = *game.GetCareer();
     career.SetLevelSource([](int) { return true; });
     game.GetMainMenu()->TurnToPage(&career, false, TCBoard_MainMenu::kTurnToCareer);
+    game.Settle();
     ASSERT_TRUE(career.visible);
     EXPECT_EQ(career.GetSelectedLevel(), 4) << "the newest day first";
 
@@ -171,6 +174,38 @@ TEST_F(CareerMap, ThePageShowsTheCafesDaysTheirBadgesAndMarksTheChosenOne)
     EXPECT_TRUE(game.GetMainMenu()->GetMainPage()->visible);
 }
 
+TEST_F(CareerMap, AnotherCafeComesUpUnderALeafTurnedTowardsIt)
+{
+    Game game;
+    NewPlayer(40);
+    TCBoard_Career& career = *game.GetCareer();
+    career.SetLevelSource([](int) { return true; });
+    game.GetMainMenu()->TurnToPage(&career, false, TCBoard_MainMenu::kTurnToCareer);
+    game.Settle();
+    const TCPageTurn& leaf = *game.GetMainMenu()->GetPageTurn();
+    EXPECT_EQ(career.GetShownCafe(), 3) << "the newest day's cafe";
+    struct Case {
+        const char* button;
+        int cafe;
+        bool turning, backward;
+    } cases[] = {{"cafe1_button", 1, true, true}, {"cafe1_button", 1, false, false}, {"cafe2_button", 2, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const Nubra::Point at = Control(career, c.button).GetAbsPos();
+        game.widgetManager->MouseMove(at.x + 4, at.y + 4);
+        game.widgetManager->MouseDown(at.x + 4, at.y + 4, 1);
+        game.widgetManager->MouseUp(at.x + 4, at.y + 4, 1);
+        EXPECT_EQ(career.GetShownCafe(), c.cafe) << "the new cafe lies under the leaf at once";
+        EXPECT_EQ(leaf.IsTurning(), c.turning);
+        if (c.turning) {
+            EXPECT_EQ(leaf.x, career.GetBook().rect.x) << "over the map's own book";
+            game.widgetManager->UpdateFrame();
+            EXPECT_EQ(leaf.IsTurningBackward(), c.backward);
+        }
+        game.Settle();
+    }
+}
+
 TEST_F(CareerMap, TheDayAfterTheLastOfTheCareerIsNone)
 {
     Game game;
@@ -178,6 +213,7 @@ TEST_F(CareerMap, TheDayAfterTheLastOfTheCareerIsNone)
     TCBoard_Career& career = *game.GetCareer();
     career.SetLevelSource([](int) { return true; });
     game.GetMainMenu()->TurnToPage(&career, false, TCBoard_MainMenu::kTurnToCareer);
+    game.Settle();
     EXPECT_EQ(career.GetSelectedLevel(), 59) << "a complete career shows its last day";
     struct Case {
         int day, next;

@@ -100,8 +100,21 @@ TEST_F(HelpAndHiScores, TheHelpOfADayReturnsToThePauseMenu)
     EXPECT_TRUE(help.visible);
     EXPECT_EQ(game.widgetManager->children.back(), &help);
     EXPECT_TRUE(help.GetPages()[0]->visible);
+    // The help fades in over the pause menu, which fades back in when the help closes.
+    const auto settle = [&game] {
+        for (int step = 0; step < 40; ++step)
+            game.widgetManager->UpdateFrame();
+    };
+    game.widgetManager->UpdateFrame();
+    EXPECT_LT(help.GetAlpha(), 1.0f);
+    settle();
+    EXPECT_EQ(help.GetAlpha(), 1.0f);
 
     game.ClickOn(help.FindChild("close"));
+    game.widgetManager->UpdateFrame();
+    EXPECT_LT(menu.GetAlpha(), 1.0f);
+    settle();
+    EXPECT_EQ(menu.GetAlpha(), 1.0f);
     EXPECT_FALSE(help.visible);
     EXPECT_TRUE(menu.visible);
     EXPECT_TRUE(menu.GetInnerDialog()->visible);

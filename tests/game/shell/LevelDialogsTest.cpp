@@ -191,7 +191,7 @@ TEST_F(LevelDialogs, AFailedDayIsPlayedAgainFromEitherButton)
     }
 }
 
-TEST_F(LevelDialogs, MenuLeavesTheDayForTheMainPage)
+TEST_F(LevelDialogs, MenuLeavesTheDayForTheCareerMap)
 {
     game_->GetMainMenu()->TurnToPage(game_->GetCareer(), false, TCBoard_MainMenu::kTurnToCareer);
     Play(2);
@@ -202,8 +202,9 @@ TEST_F(LevelDialogs, MenuLeavesTheDayForTheMainPage)
     EXPECT_FALSE(game_->GetBoardWidget()->visible);
     EXPECT_FALSE(Board().IsRunning());
     EXPECT_TRUE(game_->GetMainMenu()->visible);
-    EXPECT_TRUE(game_->GetMainMenu()->GetMainPage()->visible) << "the book is back on its main page";
-    EXPECT_FALSE(game_->GetCareer()->visible);
+    EXPECT_FALSE(game_->GetMainMenu()->GetMainPage()->visible);
+    EXPECT_TRUE(game_->GetCareer()->visible) << "the book opens on the map with the day's result";
+    EXPECT_EQ(game_->GetCareer()->GetSelectedLevel(), 2);
 }
 
 TEST_F(LevelDialogs, AfterTheCareersLastDayTheMenuFollowsWithNoDayChosen)

@@ -10,6 +10,7 @@
 #include "game/shell/TCBoard_HiScores.h"
 #include "game/shell/TCBoard_Menu.h"
 #include "game/shell/TCBoard_Options.h"
+#include "game/shell/TCPageTurn.h"
 
 namespace {
 
@@ -195,12 +196,33 @@ TEST_F(MainMenu, TheMainPageLeadsOnwardAndTheBookTurnsToOtherPages)
     EXPECT_EQ(game.GetCursorSet().GetMode(), "active") << "over a button";
 
     TCCandyWidget* other = game.GetLoadScreen();
+    TCPageTurn& leaf = *menu.GetPageTurn();
     menu.TurnToPage(other, false, TCBoard_MainMenu::kTurnToHelp);
+    EXPECT_FALSE(page->visible) << "the shown page goes at once";
+    EXPECT_FALSE(other->visible) << "the new one waits for the leaf";
+    EXPECT_TRUE(leaf.visible);
+    game.widgetManager->UpdateFrame();
+    EXPECT_GT(leaf.GetProgress(), 0.0f);
+    EXPECT_LT(leaf.GetProgress(), 1.0f);
+    EXPECT_EQ(game.widgetManager->GetWidgetAt(512, 400), &leaf) << "the book takes no clicks while it turns";
+    game.Settle();
     EXPECT_TRUE(other->visible);
-    EXPECT_FALSE(page->visible);
+    EXPECT_FALSE(leaf.visible);
+
+    // A turn asked for in the air lands on the newer page only.
     menu.TurnToPage(nullptr, true, TCBoard_MainMenu::kTurnToMain);
+    TCCandyWidget* profiles = menu.GetProfilePage();
+    menu.TurnToPage(profiles, false, TCBoard_MainMenu::kTurnToMain);
+    game.Settle();
     EXPECT_FALSE(other->visible);
+    EXPECT_FALSE(page->visible);
+    EXPECT_TRUE(profiles->visible);
+    menu.TurnToPage(nullptr, true, TCBoard_MainMenu::kTurnToMain);
+    // Leaving the menu lays the book down on its page at once.
+    menu.Hide();
+    EXPECT_FALSE(menu.IsTurning());
     EXPECT_TRUE(page->visible);
+    menu.Show();
 
     game.actions = {[&] { game.ClickNo(); }};
     game.ClickOn(Button(page, "quit"));

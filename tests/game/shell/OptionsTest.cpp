@@ -1,5 +1,7 @@
 #include "game/shell/TCBoard_Options.h"
 
+#include <algorithm>
+
 #include "ShippedGame.h"
 #include "engine/core/TCMusicChannel.h"
 #include "engine/core/TCSound.h"
@@ -30,7 +32,7 @@ TCBoard_Options& OpenOptions(Game& game)
     SetMusicVolume(settings.musicVolume);
     TCBoard_Options& options = *game.GetOptions();
     options.Show();
-    game.widgetManager->UpdateFrame();
+    game.Settle();
     return options;
 }
 
@@ -39,7 +41,9 @@ TEST_F(Options, OpensWithTheStoredSettingsAndPreviewsChangesAtOnce)
     Game game;
     game.windowed = true;
     TCBoard_Options& options = OpenOptions(game);
-    EXPECT_EQ(game.widgetManager->children.back(), &options);
+    const auto& screens = game.widgetManager->children;
+    const auto top = std::find_if(screens.rbegin(), screens.rend(), [](const Nubra::Widget* w) { return w->visible; });
+    EXPECT_EQ(*top, &options) << "in front of every screen shown";
     EXPECT_FALSE(options.GetFullScreenBox()->IsChecked());
     EXPECT_FALSE(options.GetMuteBox()->IsChecked());
     EXPECT_EQ(options.GetSoundSlider()->GetValue(), 60);
@@ -122,6 +126,7 @@ TEST_F(Options, AnotherButtonClosesWithThePreviewAsItStands)
     options.GetSoundSlider()->SetValue(35);
     game.widgetManager->UpdateFrame();
     options.OnButtonClick(reinterpret_cast<intptr_t>(&game));
+    game.Settle();
     EXPECT_FALSE(options.visible);
     EXPECT_EQ(TheProfileStore().Header().soundVolume, 35);
     EXPECT_EQ(GetSoundVolume(), 35);

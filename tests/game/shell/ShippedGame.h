@@ -59,9 +59,18 @@ public:
     void OpenURL(const std::string& address, bool) override { opened.push_back(address); }
     void Click(int x, int y)
     {
+        Settle();
         widgetManager->MouseMove(x, y);
         widgetManager->MouseDown(x, y, 1);
         widgetManager->MouseUp(x, y, 1);
+        Settle();
+    }
+    // The player waits for a turn of the menu book to end, and for a dialog that pops up to let
+    // the screens go, before acting.
+    void Settle()
+    {
+        for (int step = 0; (GetMainMenu()->IsTurning() || (gRootDialog && gRootDialog->visible)) && step < 1000; ++step)
+            widgetManager->UpdateFrame();
     }
     // The middle of a widget wherever it lies in the tree.
     void ClickOn(const Nubra::Widget* widget)

@@ -1,6 +1,6 @@
 // The game in its real window on a virtual X display, played by clicks sent through SDL: from
 // the main menu by the career map into a day, through its briefing and result dialog and back to
-// the menu; the player's file then holds the day's result and the next day open.
+// the career map; the player's file then holds the day's result and the next day open.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -95,7 +95,7 @@ TEST(CareerRoundTrip, FromTheMenuThroughADayAndBackTheResultIsKept)
              [&] { game.ClickOn(game.Control(game.GetUpgradeShop(), "close_button")); }},
             {"the result recorded", [&] { return result->IsResultRecorded() && !IsMessageBoxOpen(); },
              [&] { game.ClickOn(game.Control(result, "menu")); }},
-            {"back at the main menu", [&] { return shown(game.GetMainMenu()->GetMainPage()) && !shown(result); },
+            {"back at the career map", [&] { return shown(career) && !game.GetMainMenu()->IsTurning() && !shown(result); },
              [&] {
                  game.quitBySystem = true;
                  game.Shutdown();
