@@ -83,6 +83,8 @@ void TCShellScreens::HideLevelDialogs()
     if (game_.GetEscapeMenu()->visible)
         game_.GetEscapeMenu()->Hide();
     briefing_->Hide();
+    debriefing_->Hide();
+    debriefingFail_->Hide();
 }
 
 void TCShellScreens::ClearMiniGame() { game_.GetMiniGame()->Clear(); }

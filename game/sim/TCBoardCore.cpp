@@ -434,6 +434,17 @@ void TCBoardCore::TestLevelEnd()
     }
 }
 
+void TCBoardCore::EndLevelNow()
+{
+    if (!running_)
+        return;
+    if (!levelOver_) {
+        levelOver_ = true;
+        OnLevelEnd();
+    }
+    EndLevel();
+}
+
 TCBoardItem* TCBoardCore::PickAt(Nubra::Point point) const
 {
     TCBoardItem* found = nullptr;

@@ -110,6 +110,8 @@ public:
     // On the main thread, once the loader is done.
     void OnLevelLoaded() override;
     virtual bool IsLevelOver() { return queue_.IsExhausted(); }
+    // The developer's way to the end: the result is decided and the level ends at once.
+    void EndLevelNow();
     virtual void OnLevelEnd() {}
     virtual void OnLevelStart() = 0;
     virtual void AfterLevelResult() = 0;

@@ -365,17 +365,21 @@ void TCBoard_Game3::KeyUp(int key)
             screens_->ShowEscapeMenu();
         return;
     }
+    if (key == kKeyN && DebugSettings().LevelKeySwitch) {
+        AddMoney(10000);
+        EndLevelNow();
+        return;
+    }
     if (!IsDeveloperMode())
         return;
-    if (key == kKeyN) {
-        AddMoney(10000);
-    } else if (key == kKeyF9) {
+    if (key == kKeyF9) {
         ApplyMiniGameBonus(kBonusHappy, 1);
     } else if (key == kKeyF10) {
         ApplyMiniGameBonus(kBonusClean, 1);
     } else if (key == kKeyF11) {
         GetTutorial().Stop();
     } else if (key == kKeyF8 && DebugSettings().DbgUpgradeType != "None" && screens_) {
+        SetUpgradeKind(DebugSettings().DbgUpgradeType == "Vis" ? 2 : 1);
         screens_->ShowMessageBox("upgrade");
         screens_->ShowUpgradeShop();
     }

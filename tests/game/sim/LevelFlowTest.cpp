@@ -4,6 +4,7 @@
 
 #include "BoardFixtures.h"
 #include "ItemFixtures.h"
+#include "engine/core/Log.h"
 #include "engine/core/TCDebugSettings.h"
 #include "game/sim/TCHudView.h"
 #include "game/sim/TCBoard_Game3.h"
@@ -346,6 +347,32 @@ TEST_F(LevelFlowTest, EscapeOpensTheMenuOrClosesWhatIsOpen)
     screens_.dialogUp = true;
     board_.KeyUp(27);
     EXPECT_EQ(trace_, (Trace{"escape menu", "hide dialogs"}));
+}
+
+TEST_F(LevelFlowTest, DeveloperKeysEndTheDayAndOpenTheShopOfTheKindAsked)
+{
+    screens_.briefingPauses = false;
+    board_.StartLevelLoad(1, false);
+    board_.KeyUp('N');
+    EXPECT_TRUE(board_.IsRunning()) << "the level key's switch is off";
+    DebugSettings().LevelKeySwitch = true;
+    board_.KeyUp('N');
+    DebugSettings().LevelKeySwitch = false;
+    EXPECT_FALSE(board_.IsRunning());
+    EXPECT_EQ(board_.GetMoney(), 10000);
+    EXPECT_EQ(board_.GetResultCode(), TCBoard_Game3::kResultExpert);
+    EXPECT_EQ(Count("success"), 1u) << "the result is shown as at any end";
+
+    const bool developer = IsDeveloperMode();
+    SetDeveloperMode(true);
+    for (const char* kind : {"Vis", "Speed"}) {
+        DebugSettings().DbgUpgradeType = kind;
+        board_.KeyUp(119);
+        EXPECT_EQ(board_.GetUpgradeKind(), std::string(kind) == "Vis" ? 2 : 1) << kind;
+    }
+    DebugSettings().DbgUpgradeType = "None";
+    SetDeveloperMode(developer);
+    EXPECT_EQ(Count("shop"), 2u);
 }
 
 TEST_F(LevelFlowTest, AStartCutSceneComesBeforeTheBriefing)
