@@ -18,9 +18,11 @@ constexpr float kWorkerStepSize = 8.333333f;
 constexpr int kWorkerSteps = 12;
 constexpr int kClientSteps = 9;
 
-// Going down into a worse band runs its event on the status object.
+// Going down into a worse band runs its event on the status object; the bar blinks while it is
+// in the red band.
 constexpr std::array<const char*, 3> kBandFaces = {"greenidle", "yellowidle", "redidle"};
 constexpr std::array<const char*, 3> kBandEvents = {"", "to_yellow", "to_red"};
+constexpr int kRedBand = 2;
 
 int BandOf(float value, const TCStatusLevels& levels)
 {
@@ -33,6 +35,8 @@ void RunBandEvent(TCItem& item, int& band, int newBand)
 {
     if (newBand > band)
         item.RunEvent(kBandEvents[size_t(newBand)]);
+    if ((newBand == kRedBand) != (band == kRedBand))
+        item.RunEvent(newBand == kRedBand ? "on_blink_hp" : "off_blink_hp");
     band = newBand;
 }
 
@@ -208,7 +212,7 @@ void TCStatus_HP_Client::SetActive(bool active)
         return;
     value_ = 100.0f;
     step_ = -1;
-    band_ = 0;
+    RunBandEvent(*this, band_, 0); // the last guest's blinking stops with her
     face_.clear();
     shown_ = owner_ && owner_->IsActive();
     if (shown_)
@@ -227,6 +231,7 @@ void TCStatus_HP_Client::Update()
         if (shown_)
             SetVisible(false);
         shown_ = false;
+        RunBandEvent(*this, band_, 0);
         return;
     }
     if (!shown_) {
@@ -260,7 +265,7 @@ void TCStatus_HP_Worker::SetActive(bool active)
 {
     TCItem::SetActive(active);
     step_ = -1;
-    band_ = 0;
+    RunBandEvent(*this, band_, 0);
 }
 
 void TCStatus_HP_Worker::Update()

@@ -241,12 +241,17 @@ TEST_F(StatusTest, AClientsBarFollowsPatienceWithAFaceForItsMood)
         EXPECT_EQ(bar->GetStep(), row.step) << row.value;
         EXPECT_EQ(bar->GetFace(), row.face) << row.value;
     }
-    EXPECT_EQ(trace_, (Trace{"to_yellow", "to_red"})) << "only a fall into a worse mood runs an event";
+    EXPECT_EQ(trace_, (Trace{"to_yellow", "to_red", "on_blink_hp", "off_blink_hp"}))
+        << "only a fall into a worse mood runs an event; the bar blinks while red";
 
+    trace_.clear();
+    client_->value = 20.0f;
+    Step(*bar);
     client_->status = false;
     Step(*bar);
     EXPECT_FALSE(bar->IsShown());
     EXPECT_FALSE(bar->IsVisible());
+    EXPECT_EQ(trace_, (Trace{"to_red", "on_blink_hp", "off_blink_hp"})) << "a guest who goes stops blinking";
 }
 
 TEST_F(StatusTest, AWorkersBarStepsWithTidiness)
@@ -260,7 +265,9 @@ TEST_F(StatusTest, AWorkersBarStepsWithTidiness)
     worker->value = 20.0f;
     Step(*bar);
     EXPECT_EQ(bar->GetStep(), 2);
-    EXPECT_EQ(trace_, (Trace{"to_yellow", "to_red"}));
+    worker->value = 90.0f; // cleaned
+    Step(*bar);
+    EXPECT_EQ(trace_, (Trace{"to_yellow", "to_red", "on_blink_hp", "off_blink_hp"}));
 }
 
 } // namespace
