@@ -6,19 +6,11 @@
 
 #include <cstdlib>
 
+#include "tools/artmaker/FreeTypeFace.h"
+
 namespace art {
 
-struct EmojiStrike::Impl {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    ~Impl()
-    {
-        if (face)
-            FT_Done_Face(face);
-        if (library)
-            FT_Done_FreeType(library);
-    }
-};
+struct EmojiStrike::Impl : FreeTypeFace {};
 
 std::string FindFamilyFile(const std::string& family)
 {

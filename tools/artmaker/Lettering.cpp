@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tools/artmaker/EmojiStrike.h"
+#include "tools/artmaker/FreeTypeFace.h"
 
 namespace art {
 
@@ -50,17 +51,7 @@ void Over(float* pixel, Rgba c, float a)
 
 } // namespace
 
-struct Lettering::Impl {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    ~Impl()
-    {
-        if (face)
-            FT_Done_Face(face);
-        if (library)
-            FT_Done_FreeType(library);
-    }
-};
+struct Lettering::Impl : FreeTypeFace {};
 
 Lettering::Lettering(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Lettering::~Lettering() = default;

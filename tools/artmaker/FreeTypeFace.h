@@ -1,0 +1,24 @@
+#pragma once
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace art {
+
+// A FreeType library with one face of it, both let go together.
+struct FreeTypeFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+
+    FreeTypeFace() = default;
+    FreeTypeFace(const FreeTypeFace&) = delete;
+    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+    ~FreeTypeFace()
+    {
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+};
+
+} // namespace art
