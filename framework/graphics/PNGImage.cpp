@@ -5,7 +5,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <vector>
 
 namespace ImageLib {
@@ -14,6 +16,10 @@ namespace {
 // Beyond the picture itself the reader keeps a palette and transparency at most.
 constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
 constexpr png_uint_32 kMaxAncillaryChunks = 64;
+// A small file may not claim a huge picture: up to 64 MB any file may decode to, beyond that at
+// most 64 bytes a byte of file (a picture that large is no flat colour field).
+constexpr uint64_t kFreeDecodedBytes = 64u << 20;
+constexpr uint64_t kDecodedBytesPerFileByte = 64;
 
 void ReadFromPakFile(png_structp png, png_bytep data, size_t length)
 {
@@ -67,9 +73,30 @@ struct ReadState {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     ImagePtr image;
     std::vector<png_bytep> rows;
+    long fileSize = 0;
 
     ~ReadState() { png_destroy_read_struct(&png, &info, nullptr); }
 };
+
+long FileSize(Nubra::PFILE* file)
+{
+    const long start = Nubra::PakFileTell(file);
+    Nubra::PakFileSeek(file, 0, 2);
+    const long size = Nubra::PakFileTell(file);
+    Nubra::PakFileSeek(file, start, 0);
+    return size;
+}
+
+void RefuseMoreThanTheFileHolds(png_structp png, png_uint_32 width, png_uint_32 height, long fileSize)
+{
+    const uint64_t decoded = uint64_t(width) * height * 4;
+    if (decoded <= std::max(kFreeDecodedBytes, uint64_t(std::max(fileSize, 0L)) * kDecodedBytesPerFileByte))
+        return;
+    char message[128];
+    std::snprintf(message, sizeof message, "declares %u x %u pixels, more than a file of %ld bytes holds",
+                  unsigned(width), unsigned(height), fileSize);
+    png_error(png, message);
+}
 
 // Everything that outlives a long jump lives in state, built before the jump point.
 bool Decode(ReadState& state, Nubra::PFILE* file)
@@ -84,6 +111,7 @@ bool Decode(ReadState& state, Nubra::PFILE* file)
     RequestARGB(png, state.info);
     png_uint_32 width = png_get_image_width(png, state.info);
     png_uint_32 height = png_get_image_height(png, state.info);
+    RefuseMoreThanTheFileHolds(png, width, height, state.fileSize);
     state.image = Image::Create(width, height);
     if (!state.image || png_get_rowbytes(png, state.info) != size_t(width) * 4)
         return false;
@@ -128,6 +156,7 @@ ImagePtr GetPNGImage(const std::string& name)
     if (!file)
         return nullptr;
     ReadState state(name);
+    state.fileSize = FileSize(file.get());
     if (!state.info || !Decode(state, file.get()))
         return nullptr;
     return std::move(state.image);

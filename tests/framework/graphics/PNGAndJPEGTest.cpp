@@ -157,6 +157,28 @@ TEST_F(PNGTest, ChunksThePictureDoesNotUseAreSkippedUnread)
     }
 }
 
+// A few bytes that declare the largest picture the reader takes are refused before the picture's
+// gigabyte is allocated.
+TEST_F(PNGTest, ASmallFileCannotClaimAHugePicture)
+{
+    ASSERT_TRUE(ImageLib::WritePNGImage(folder.Path("out.png"), *ImageFrom(Gradient(4, 4))));
+    Bytes header = folder.Read("out.png");
+    header.resize(8); // the signature
+    Bytes size;
+    for (uint32_t side : {16384u, 16384u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            size.push_back(uint8_t(side >> shift));
+    size.insert(size.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, not interlaced
+    const Bytes ihdr = Chunk("IHDR", size, 13);
+    header.insert(header.end(), ihdr.begin(), ihdr.end());
+    const Bytes idat = Chunk("IDAT", Bytes(16, 0), 16);
+    header.insert(header.end(), idat.begin(), idat.end());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Read(ImageLib::GetPNGImage, header), nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("declares 16384 x 16384 pixels"), std::string::npos) << said;
+}
+
 // ---- JPEG ----
 
 using JPEGTest = CodecTest;
