@@ -169,6 +169,7 @@ void TCPickItem::ShowCheckmark()
             check.part->PlayAnimation("idle", false);
             check.part->SetVisible(true);
             check.shown = true;
+            RunEvent("checkmark"); // for the item's effects and its parts'
             return;
         }
 }

@@ -54,7 +54,9 @@ public:
         trace_.push_back(std::string(testOnly ? "test " : "use ") + name_ + " with " + other->GetName());
         return accepts;
     }
+    void RunEvent(const char* name) override { events.push_back(name); }
     bool accepts = true;
+    Trace events;
 
 private:
     Trace& trace_;
@@ -159,6 +161,7 @@ TEST_F(MoveItemTest, OnArrivalBothSidesAgreeBeforeEitherTrades)
     boss_->AddTarget(oven_);
     boss_->AddTarget(sink_);
     EXPECT_TRUE(oven_->IsCheckmarkShown(0));
+    EXPECT_EQ(oven_->events, Trace{"checkmark"}) << "its effects hear of the mark";
     Run();
     EXPECT_EQ(trace_, (Trace{"notify 3", "test oven with boss", "test boss with oven", "use oven with boss",
                              "use boss with oven", "notify 3", "test sink with boss", "test boss with sink",
