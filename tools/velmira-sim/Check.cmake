@@ -74,33 +74,32 @@ if(NOT code EQUAL 0 OR NOT lessons MATCHES "(^|\n)tutorial: done\n")
   message(FATAL_ERROR "the first day's lessons did not finish (${code}):\n${lessons}")
 endif()
 
-# The boss's queue, replayed on shipped days. A guest clicked twice while she still chooses is
-# waited for, and the worker clicked after her is not forgotten: her doughnut is served.
-file(WRITE ${WORK}/twice.clicks "10 client_place01\n12 client_place01\n14 table03\n1200 table03\n1205 client_place01\n")
-run_sim(twice code --level l016 --clicks ${WORK}/twice.clicks --seconds 20)
-if(NOT twice MATCHES "money: [1-9]")
-  message(FATAL_ERROR "a guest clicked twice was not served:\n${twice}")
-endif()
+# The boss's queue, replayed on shipped days: each script of clicks must end in takings that
+# match, else the reason is given.
+function(replay name level seconds clicks expected reason)
+  file(WRITE ${WORK}/${name}.clicks "${clicks}")
+  run_sim(out code --level ${level} --clicks ${WORK}/${name}.clicks --seconds ${seconds})
+  if(NOT out MATCHES "${expected}")
+    message(FATAL_ERROR "${reason}:\n${out}")
+  endif()
+endfunction()
+# A guest clicked twice while she still chooses is waited for, and the worker clicked after her is
+# not forgotten: her doughnut is served.
+replay(twice l016 20 "10 client_place01\n12 client_place01\n14 table03\n1200 table03\n1205 client_place01\n"
+       "money: [1-9]" "a guest clicked twice was not served")
 # Cake from the worker, then coffee from the machine: the two join for the guest who wants both.
-file(WRITE ${WORK}/join.clicks "10 client_place01\n12 table02\n1000 table02\n1005 coffeemachine\n1010 client_place01\n")
-run_sim(join code --level l055 --clicks ${WORK}/join.clicks --seconds 25)
-if(NOT join MATCHES "money: [1-9]")
-  message(FATAL_ERROR "a machine's product did not join the one in hand:\n${join}")
-endif()
+replay(join l055 25 "10 client_place01\n12 table02\n1000 table02\n1005 coffeemachine\n1010 client_place01\n"
+       "money: [1-9]" "a machine's product did not join the one in hand")
 # A guest clicked twice while the boss brings both her orders: the second job waits while she
 # chooses her next order, which he then holds, so she pays twice.
-file(WRITE ${WORK}/changed.clicks "10 client_place01\n400 table01\n405 table02\n1100 table01\n1105 table02\n1110 client_place01\n1112 client_place01\n")
-run_sim(changed code --level l013 --clicks ${WORK}/changed.clicks --seconds 25)
-if(NOT changed MATCHES "money: 60\n")
-  message(FATAL_ERROR "a guest whose order changed under a queued click was not served both orders:\n${changed}")
-endif()
+replay(changed l013 25
+       "10 client_place01\n400 table01\n405 table02\n1100 table01\n1105 table02\n1110 client_place01\n1112 client_place01\n"
+       "money: 60\n" "a guest whose order changed under a queued click was not served both orders")
 # With both hands full the freezer is a job he cannot do: it alone is refused, and the guest
 # clicked after it is served the coffee in hand.
-file(WRITE ${WORK}/full.clicks "10 client_place01\n500 client_place02\n1000 coffeemachine\n1005 colamachine\n1010 candymachine\n1015 client_place02\n")
-run_sim(full code --level l055 --clicks ${WORK}/full.clicks --seconds 22)
-if(NOT full MATCHES "money: [1-9]")
-  message(FATAL_ERROR "the job after one he could not do was not done:\n${full}")
-endif()
+replay(full l055 22
+       "10 client_place01\n500 client_place02\n1000 coffeemachine\n1005 colamachine\n1010 candymachine\n1015 client_place02\n"
+       "money: [1-9]" "the job after one he could not do was not done")
 
 # Started from its own folder without --data, it finds the game's pack beside it.
 get_filename_component(sim_dir ${SIM} DIRECTORY)
