@@ -93,35 +93,54 @@ ROWBLIT_AVX2 inline V8 ScaleChannels(V8 c, V8 f)
     return _mm256_or_si256(_mm256_and_si256(redBlue, Splat(0xFF00FF)), _mm256_and_si256(green, Splat(0xFF00)));
 }
 
+// The lanes below n, for the last pixels of a row.
+ROWBLIT_AVX2 inline V8 FirstLanes(int32_t n)
+{
+    return _mm256_cmpgt_epi32(Splat(uint32_t(n)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 ROWBLIT_AVX2 void CopyOpaque(uint8_t* pixel, const uint32_t* texels, int32_t n)
 {
     int32_t i = 0;
     for (; i + 8 <= n; i += 8)
         Store8(pixel + 4 * i, _mm256_or_si256(Load8(texels + i), Splat(kOpaque)));
-    Nubra::CopyOpaque(pixel + 4 * i, texels + i, n - i);
+    if (i < n) {
+        const V8 live = FirstLanes(n - i);
+        const V8 t = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + i), live);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(pixel + 4 * i), live, _mm256_or_si256(t, Splat(kOpaque)));
+    }
 }
 
-// OverOpaque on eight pixels; eight wholly clear or wholly nearly opaque texels skip the sums.
+// OverOpaque on eight pixels.
+ROWBLIT_AVX2 inline V8 OverOpaque(V8 t, V8 d)
+{
+    const V8 sa = _mm256_srli_epi32(t, 24);
+    const V8 clear = _mm256_cmpgt_epi32(Splat(9), sa), solid = _mm256_cmpgt_epi32(sa, Splat(239));
+    const V8 sum = _mm256_add_epi32(ScaleChannels(d, _mm256_sub_epi32(Splat(255), sa)), ScaleChannels(t, sa));
+    const V8 blended = _mm256_blendv_epi8(_mm256_or_si256(sum, Splat(kOpaque)), _mm256_or_si256(t, Splat(kOpaque)), solid);
+    return _mm256_blendv_epi8(blended, d, clear);
+}
+
+// Eight wholly clear or wholly nearly opaque texels need not read the pixels or sum.
 ROWBLIT_AVX2 void BlendOverOpaque(uint8_t* pixel, const uint32_t* texels, int32_t n)
 {
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const V8 t = Load8(texels + i);
         const V8 sa = _mm256_srli_epi32(t, 24);
-        const V8 clear = _mm256_cmpgt_epi32(Splat(9), sa), solid = _mm256_cmpgt_epi32(sa, Splat(239));
-        if (AllSet(clear))
+        if (AllSet(_mm256_cmpgt_epi32(Splat(9), sa)))
             continue;
-        const V8 opaque = _mm256_or_si256(t, Splat(kOpaque));
-        if (AllSet(solid)) {
-            Store8(pixel + 4 * i, opaque);
-            continue;
-        }
-        const V8 d = Load8(pixel + 4 * i);
-        const V8 sum = _mm256_add_epi32(ScaleChannels(d, _mm256_sub_epi32(Splat(255), sa)), ScaleChannels(t, sa));
-        const V8 blended = _mm256_blendv_epi8(_mm256_or_si256(sum, Splat(kOpaque)), opaque, solid);
-        Store8(pixel + 4 * i, _mm256_blendv_epi8(blended, d, clear));
+        if (AllSet(_mm256_cmpgt_epi32(sa, Splat(239))))
+            Store8(pixel + 4 * i, _mm256_or_si256(t, Splat(kOpaque)));
+        else
+            Store8(pixel + 4 * i, OverOpaque(t, Load8(pixel + 4 * i)));
     }
-    Nubra::BlendOverOpaque(pixel + 4 * i, texels + i, n - i);
+    if (i < n) {
+        const V8 live = FirstLanes(n - i);
+        const V8 t = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + i), live);
+        int* at = reinterpret_cast<int*>(pixel + 4 * i);
+        _mm256_maskstore_epi32(at, live, OverOpaque(t, _mm256_maskload_epi32(at, live)));
+    }
 }
 
 #undef ROWBLIT_AVX2
