@@ -1,5 +1,5 @@
-// A whole frame of the game as it ships, drawn in software at 1024 x 768 and presented in a
-// window of that size and scaled to 1280 x 960: the main menu, and the third cafe's last day with
+// A whole frame of the game as it ships, drawn in software at 1024 x 768 and presented whole in
+// a window of that size and scaled to 1280 x 960: the main menu, and the third cafe's last day with
 // a full floor (a fixed seed and a fixed number of steps, so every run draws the same scene).
 // Each case says its bytes written per frame and, as `ratio: <case> <x>`, how many times the
 // cost of writing those bytes at the memcpy rate of this run the frame costs.
@@ -134,8 +134,10 @@ public:
     PresentTarget& operator=(const PresentTarget&) = delete;
 
     bool Ready() const { return started_; }
+    // The whole frame, as if every pixel of it had changed.
     bool Present(plat::Surface& frame)
     {
+        presenter_->Invalidate();
         return presenter_->Present(frame, {0, 0, frame.Width(), frame.Height()}, {0, 0, width_, height_});
     }
     int64_t Bytes() const { return int64_t(width_) * height_ * 4; }
