@@ -38,14 +38,14 @@ bool HasAvx2()
     return has;
 }
 
-// Bytes of a and b side by side times their signed weight pairs, rounded back to bytes.
+// Bytes of a and b side by side times their signed weight pairs, rounded back to bytes: the
+// rounding multiply by 2^(15 - kWeightBits) adds the half and shifts in one step.
 AVX2_TARGET __m256i BlendBytes(__m256i a, __m256i b, __m256i lowWeights, __m256i highWeights)
 {
-    const __m256i half = _mm256_set1_epi16(kWhole / 2);
+    const __m256i round = _mm256_set1_epi16(1 << (15 - kWeightBits));
     const __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), lowWeights);
     const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), highWeights);
-    return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(low, half), kWeightBits),
-                               _mm256_srli_epi16(_mm256_add_epi16(high, half), kWeightBits));
+    return _mm256_packus_epi16(_mm256_mulhrs_epi16(low, round), _mm256_mulhrs_epi16(high, round));
 }
 
 AVX2_TARGET __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
