@@ -115,20 +115,23 @@ SWTRI_AVX2_INLINE Sample Filtered(const SWTri_TextureInfo& tex, V8 u, V8 v, V8 l
     return {Or(And(Shr<8>(redBlue), Set(0xFF00FF)), And(Shr<8>(green), Set(0xFF00))), alpha};
 }
 
-// Truncated n / coverage per lane, as swtri::DivideByCoverage (n below kMaxDividend).
-SWTRI_AVX2_INLINE V8 DivideByCoverage(V8 n, __m256 coverage)
+// ReciprocalAbove and HeldQuotient of SWTriDivide.h per lane.
+SWTRI_AVX2_INLINE __m256 ReciprocalAbove(__m256 coverage)
 {
-    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), coverage));
+    return _mm256_castsi256_ps(Add(_mm256_castps_si256(_mm256_div_ps(_mm256_set1_ps(1.0f), coverage)), Set(1)));
+}
+SWTRI_AVX2_INLINE V8 HeldQuotient(V8 n, __m256 reciprocal)
+{
+    return _mm256_min_epu32(_mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), reciprocal)), Set(255));
 }
 
 // Source over an opaque 0x888 pixel; s is already scaled by sa.
 SWTRI_AVX2_INLINE V8 Blend888(V8 d, V8 s, V8 sa) { return Or(Set(0xFF000000u), Add(ScalePacked(d, Sub(Set(255), sa)), s)); }
 
 // One channel of the 0x8888 blend: (((dc * da) >> 8) * inv + sc * 256) / oa, held to 255.
-SWTRI_AVX2_INLINE V8 CompositeChannel(V8 dc, V8 sc, V8 da, V8 inv, __m256 oa)
+SWTRI_AVX2_INLINE V8 CompositeChannel(V8 dc, V8 sc, V8 da, V8 inv, __m256 reciprocal)
 {
-    const V8 n = Add(Mul(Shr<8>(Mul(dc, da)), inv), Shl<8>(sc));
-    return _mm256_min_epu32(DivideByCoverage(n, oa), Set(255));
+    return HeldQuotient(Add(Mul(Shr<8>(Mul(dc, da)), inv), Shl<8>(sc)), reciprocal);
 }
 
 // Source over a 0x8888 pixel, composited with its alpha; s is already scaled by sa. A pixel
@@ -138,11 +141,11 @@ SWTRI_AVX2_INLINE V8 Blend8888(V8 d, V8 s, V8 sa)
     const V8 da = Shr<24>(d);
     const V8 inv = Sub(Set(256), sa);
     const V8 oa = Sub(Set(256), Shr<8>(Mul(inv, Sub(Set(256), da))));
-    const __m256 coverage = _mm256_cvtepi32_ps(oa); // lanes where it is 0 keep the destination
+    const __m256 reciprocal = ReciprocalAbove(_mm256_cvtepi32_ps(oa)); // lanes where oa is 0 keep the destination
     const V8 mask = Set(0xFF);
-    const V8 r = CompositeChannel(And(Shr<16>(d), mask), And(Shr<16>(s), mask), da, inv, coverage);
-    const V8 g = CompositeChannel(And(Shr<8>(d), mask), And(Shr<8>(s), mask), da, inv, coverage);
-    const V8 b = CompositeChannel(And(d, mask), And(s, mask), da, inv, coverage);
+    const V8 r = CompositeChannel(And(Shr<16>(d), mask), And(Shr<16>(s), mask), da, inv, reciprocal);
+    const V8 g = CompositeChannel(And(Shr<8>(d), mask), And(Shr<8>(s), mask), da, inv, reciprocal);
+    const V8 b = CompositeChannel(And(d, mask), And(s, mask), da, inv, reciprocal);
     const V8 out = Or(Or(Shl<24>(Sub(oa, Set(1))), Shl<16>(r)), Or(Shl<8>(g), b));
     return Select(_mm256_cmpeq_epi32(oa, _mm256_setzero_si256()), d, out);
 }
