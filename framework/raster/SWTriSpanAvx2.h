@@ -301,6 +301,8 @@ SWTRI_AVX2_INLINE void WritePixels(const Chunk<First>& c, const Sample& sample, 
         const V8 sa = A && !V && !C ? sampleAlpha : Shr<8>(Mul(alphaFactor, sampleAlpha));
         const V8 opaque = Above(sa, 239);
         const V8 kept = A ? _mm256_cmpgt_epi32(Set(9), sample.alpha) : _mm256_setzero_si256();
+        if (A && _mm256_testc_si256(kept, c.live))
+            return; // every pixel keeps the destination
         // Chunks of opaque texels alone, the common case, need not read the destination.
         if (!_mm256_testz_si256(Or(kept, _mm256_andnot_si256(opaque, c.live)), c.live)) {
             const V8 d = c.full ? _mm256_loadu_si256(reinterpret_cast<const V8*>(c.pixels))
