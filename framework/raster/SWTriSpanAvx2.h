@@ -89,30 +89,55 @@ SWTRI_AVX2_INLINE Sample Nearest(const SWTri_TextureInfo& tex, V8 u, V8 v, V8 li
     return {And(t, Set(0xFFFFFF)), Shr<24>(t)};
 }
 
-SWTRI_AVX2_INLINE Sample Filtered(const SWTri_TextureInfo& tex, V8 u, V8 v, V8 live)
+// The alpha-weighted 2x2 filter over its taps: the texels at index, index + 1, index + width
+// and index + width + 1 of each lane.
+SWTRI_AVX2_INLINE Sample FilterTaps(const V8* taps, V8 u, V8 v)
 {
     const V8 floorMask = Set(0xFFFF0000u);
-    const V8 uFloor = And(u, floorMask);
-    const V8 vFloor = And(v, floorMask);
-    const V8 width = Set(uint32_t(tex.width));
-    const V8 index = Add(Mul(Sar<16>(vFloor), width), Sar<16>(uFloor));
-    const V8 fu = Add(And(Sub(u, uFloor), Set(0xFFFE)), Set(1));
-    const V8 fv = Add(And(Sub(v, vFloor), Set(0xFFFE)), Set(1));
+    const V8 fu = Add(And(Sub(u, And(u, floorMask)), Set(0xFFFE)), Set(1));
+    const V8 fv = Add(And(Sub(v, And(v, floorMask)), Set(0xFFFE)), Set(1));
     const V8 gu = Sub(Set(0x10000), fu);
     const V8 gv = Sub(Set(0x10000), fv);
     const V8 weights[4] = {Shr<16>(Mul(gu, gv)), Shr<16>(Mul(fu, gv)), Shr<16>(Mul(gu, fv)), Shr<16>(Mul(fu, fv))};
-    const V8 taps[4] = {index, Add(index, Set(1)), Add(index, width), Add(index, Add(width, Set(1)))};
     V8 alpha = _mm256_setzero_si256();
     V8 redBlue = alpha; // red * k sums in the high half, blue * k in the low half
     V8 green = alpha;   // green * k sums << 8
     for (int i = 0; i < 4; ++i) {
-        const V8 t = Gather(tex, taps[i], live);
+        const V8 t = taps[i];
         const V8 k = Shr<16>(Mul(weights[i], Shr<24>(t)));
         alpha = Add(alpha, k);
         redBlue = Add(redBlue, Mul(And(t, Set(0xFF00FF)), k));
         green = Add(green, Mul(And(t, Set(0xFF00)), k));
     }
     return {Or(And(Shr<8>(redBlue), Set(0xFF00FF)), And(Shr<8>(green), Set(0xFF00))), alpha};
+}
+
+SWTRI_AVX2_INLINE Sample Filtered(const SWTri_TextureInfo& tex, V8 u, V8 v, V8 live)
+{
+    const V8 floorMask = Set(0xFFFF0000u);
+    const V8 width = Set(uint32_t(tex.width));
+    const V8 index = Add(Mul(Sar<16>(And(v, floorMask)), width), Sar<16>(And(u, floorMask)));
+    const V8 taps[4] = {Gather(tex, index, live), Gather(tex, Add(index, Set(1)), live),
+                        Gather(tex, Add(index, width), live), Gather(tex, Add(index, Add(width, Set(1))), live)};
+    return FilterTaps(taps, u, v);
+}
+
+// Each lane's texel among the eight from p, at its offset.
+SWTRI_AVX2_INLINE V8 Pick(const int* p, V8 offset)
+{
+    return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const V8*>(p)), offset);
+}
+
+// The same where every lane's taps lie in `row` and the row below, its columns at most eight
+// from lane 0's: four loads, each lane taking its own texels among them, instead of four gathers.
+SWTRI_AVX2_INLINE Sample FilteredAlongRow(const int* row, int32_t width, V8 u, V8 v)
+{
+    const V8 column = Shr<16>(u);
+    const int first = _mm256_cvtsi256_si32(column);
+    const V8 at = Sub(column, Set(uint32_t(first)));
+    const int* top = row + first;
+    const V8 t[4] = {Pick(top, at), Pick(top + 1, at), Pick(top + width, at), Pick(top + width + 1, at)};
+    return FilterTaps(t, u, v);
 }
 
 // ReciprocalAbove and HeldQuotient of SWTriDivide.h per lane.
@@ -214,7 +239,7 @@ struct Chunk {
     bool full;
     V8 live;
     const int* texels; // the chunk's nearest texels side by side in the texture, or null
-    const int* row;    // else the texture row all its texels lie in, eight from lane 0's in reach, or null
+    const int* row;    // else the texture row all its texels (filtered: its taps) lie in, or null
     V8 words[kWordCount - First];
 
     SWTRI_AVX2_INLINE V8 operator[](int word) const { return words[word - First]; }
@@ -238,7 +263,12 @@ SWTRI_AVX2_INLINE Sample SampleOf(const Chunk<First>& c, const SWTri_TextureInfo
             return {And(t, Set(0xFFFFFF)), Shr<24>(t)};
         }
     }
-    return B ? Filtered(tex, c[kWordU], c[kWordV], c.live) : Nearest(tex, c[kWordU], c[kWordV], c.live);
+    if constexpr (B) {
+        if (c.row)
+            return FilteredAlongRow(c.row, tex.width, c[kWordU], c[kWordV]);
+        return Filtered(tex, c[kWordU], c[kWordV], c.live);
+    }
+    return Nearest(tex, c[kWordU], c[kWordV], c.live);
 }
 
 // The nearest texels of a span when they lie side by side in one row of the texture, as they
@@ -275,6 +305,25 @@ inline const int* OneRow(const Span& span, const int32_t* dq, const SWTri_Textur
         return nullptr;
     const int64_t row = (v0 >> 16) * tex.width;
     if (row + (u1 >> 16) + 7 >= tex.size)
+        return nullptr;
+    return reinterpret_cast<const int*>(tex.bits + row);
+}
+
+// The texture row a span's filtered taps all lie in, with the row below, when u steps forward by
+// at most a texel a pixel, neither u nor v is negative, v stays in its row, and the eight texels
+// from the last pixel's column in the row below are still inside the texture. Null otherwise.
+inline const int* FilterRow(const Span& span, const int32_t* dq, const SWTri_TextureInfo& tex)
+{
+    if (dq[kWordU] < 0 || dq[kWordU] > 0x10000)
+        return nullptr;
+    const int64_t steps = int64_t(span.n) - 1;
+    const int64_t u0 = int32_t(span.q[kWordU]), v0 = int32_t(span.q[kWordV]);
+    const int64_t u1 = u0 + steps * dq[kWordU], v1 = v0 + steps * dq[kWordV];
+    constexpr int64_t kPositive = int64_t(1) << 31;
+    if (u0 < 0 || u1 >= kPositive || v0 < 0 || v1 < 0 || v1 >= kPositive || v1 >> 16 != v0 >> 16)
+        return nullptr;
+    const int64_t row = (v0 >> 16) * tex.width;
+    if (row + tex.width + (u1 >> 16) + 8 >= tex.size)
         return nullptr;
     return reinterpret_cast<const int*>(tex.bits + row);
 }
@@ -352,7 +401,7 @@ SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const S
         Chunk<First> c;
         c.pixels = reinterpret_cast<int*>(span->pixel);
         c.texels = B ? nullptr : SideBySide(*span, dq, tex);
-        c.row = B || c.texels ? nullptr : OneRow(*span, dq, tex);
+        c.row = B ? FilterRow(*span, dq, tex) : c.texels ? nullptr : OneRow(*span, dq, tex);
         for (int w = 0; w < Words; ++w)
             c.words[w] = Add(Set(span->q[First + w]), laneOffset[w]);
         for (int32_t n = span->n; n > 0; n -= 8, c.pixels += 8, c.texels += c.texels ? 8 : 0) {
