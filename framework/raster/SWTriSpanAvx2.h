@@ -264,7 +264,7 @@ SWTRI_AVX2_INLINE Sample SampleOf(const Chunk<First>& c, const SWTri_TextureInfo
         }
     }
     if constexpr (B) {
-        if (c.row)
+        if (c.row && int32_t(_mm256_cvtsi256_si32(c[kWordU])) >= 0)
             return FilteredAlongRow(c.row, tex.width, c[kWordU], c[kWordV]);
         return Filtered(tex, c[kWordU], c[kWordV], c.live);
     }
@@ -309,9 +309,10 @@ inline const int* OneRow(const Span& span, const int32_t* dq, const SWTri_Textur
     return reinterpret_cast<const int*>(tex.bits + row);
 }
 
-// The texture row a span's filtered taps all lie in, with the row below, when u steps forward by
-// at most a texel a pixel, neither u nor v is negative, v stays in its row, and the eight texels
-// from the last pixel's column in the row below are still inside the texture. Null otherwise.
+// The texture row a span's filtered taps lie in, with the row below, when u steps forward by at
+// most a texel a pixel, v stays in its row and is not negative, and the eight texels from the
+// last pixel's column in the row below are still inside the texture. Null otherwise. Chunks
+// whose first u is negative (left of the texture) still gather.
 inline const int* FilterRow(const Span& span, const int32_t* dq, const SWTri_TextureInfo& tex)
 {
     if (dq[kWordU] < 0 || dq[kWordU] > 0x10000)
@@ -320,7 +321,7 @@ inline const int* FilterRow(const Span& span, const int32_t* dq, const SWTri_Tex
     const int64_t u0 = int32_t(span.q[kWordU]), v0 = int32_t(span.q[kWordV]);
     const int64_t u1 = u0 + steps * dq[kWordU], v1 = v0 + steps * dq[kWordV];
     constexpr int64_t kPositive = int64_t(1) << 31;
-    if (u0 < 0 || u1 >= kPositive || v0 < 0 || v1 < 0 || v1 >= kPositive || v1 >> 16 != v0 >> 16)
+    if (u1 < 0 || u1 >= kPositive || v0 < 0 || v1 >= kPositive || v1 >> 16 != v0 >> 16)
         return nullptr;
     const int64_t row = (v0 >> 16) * tex.width;
     if (row + tex.width + (u1 >> 16) + 8 >= tex.size)
