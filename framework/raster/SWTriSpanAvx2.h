@@ -98,8 +98,10 @@ SWTRI_AVX2_INLINE Sample FilterTaps(const V8* taps, V8 u, V8 v)
     const V8 fv = Add(And(Sub(v, And(v, floorMask)), Set(0xFFFE)), Set(1));
     const V8 gu = Sub(Set(0x10000), fu);
     const V8 gv = Sub(Set(0x10000), fv);
-    const V8 weights[4] = {Shr<16>(Mul(gu, gv)), Shr<16>(Mul(fu, gv)), Shr<16>(Mul(gu, fv)), Shr<16>(Mul(fu, fv))};
     V8 alpha = _mm256_setzero_si256();
+    if (_mm256_testz_si256(Or(Or(taps[0], taps[1]), Or(taps[2], taps[3])), Set(0xFF000000u)))
+        return {alpha, alpha}; // all taps transparent: every weight times 0
+    const V8 weights[4] = {Shr<16>(Mul(gu, gv)), Shr<16>(Mul(fu, gv)), Shr<16>(Mul(gu, fv)), Shr<16>(Mul(fu, fv))};
     V8 redBlue = alpha; // red * k sums in the high half, blue * k in the low half
     V8 green = alpha;   // green * k sums << 8
     for (int i = 0; i < 4; ++i) {
