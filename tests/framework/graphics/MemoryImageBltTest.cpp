@@ -226,7 +226,7 @@ TEST(StretchTest, SmoothStretchOfAPictureWithAlpha)
 
 TEST(StretchTest, SmoothStretchKeepsItsRecordedPixels)
 {
-    // Hashes of what the filter drew before its rows were streamed and vectorised: growing and
+    // Hashes of what the filter draws, recorded, so that a faster form must keep them: growing and
     // shrinking each way, off the image's edges, from fractional boxes and over translucent
     // destinations.
     struct Row {
