@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -155,16 +156,24 @@ std::vector<Term> RowTerms(int sourceWidth, const CoveredArea& area, const DRect
 #define NUBRA_STRETCH_CLONES
 #endif
 
-// A source row into zeroed cells through the terms.
+// A source row into zeroed cells through the terms. Terms come in order of their cells, so a
+// cell's sums stay in hand until the next cell's terms start.
 NUBRA_STRETCH_CLONES void FilterRow(const uint32_t* row, const Term* terms, size_t count, Cell* cells)
 {
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t p = row[terms[i].column], w = terms[i].weight;
-        Cell& c = cells[terms[i].cell];
-        c.b += BlueOf(p) * w;
-        c.g += GreenOf(p) * w;
-        c.r += RedOf(p) * w;
-        c.a += AlphaOf(p) * w;
+    for (size_t i = 0; i < count;) {
+        const int cell = terms[i].cell;
+        uint32_t sums[4] = {};
+        for (; i < count && terms[i].cell == cell; ++i) {
+            uint8_t bytes[4]; // b, g, r, a
+            std::memcpy(bytes, &row[terms[i].column], 4);
+            for (int k = 0; k < 4; ++k)
+                sums[k] += bytes[k] * terms[i].weight;
+        }
+        Cell& c = cells[cell];
+        c.b += sums[0];
+        c.g += sums[1];
+        c.r += sums[2];
+        c.a += sums[3];
     }
 }
 
@@ -189,7 +198,7 @@ NUBRA_STRETCH_CLONES void ComposeRow(uint32_t* row, const Cell* cells, int count
         auto mix = [a](uint32_t dc, uint32_t sum) { return dc * (256 - a) / 256 + a * (sum >> 16) / 256; };
         const uint32_t out = PackARGB(da + (255 - da) * a / 255, mix(RedOf(d), cell.r), mix(GreenOf(d), cell.g),
                                       mix(BlueOf(d), cell.b));
-        row[x] = a == 0 ? d : out;
+        row[x] = a == 0 ? d : out; // written as a choice, so that the loop goes eight pixels at a time
     }
 }
 
