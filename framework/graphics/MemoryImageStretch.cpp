@@ -156,9 +156,10 @@ std::vector<Term> RowTerms(int sourceWidth, const CoveredArea& area, const DRect
 #define NUBRA_STRETCH_CLONES
 #endif
 
-// A source row into zeroed cells through the terms. Terms come in order of their cells, so a
-// cell's sums stay in hand until the next cell's terms start.
-NUBRA_STRETCH_CLONES void FilterRow(const uint32_t* row, const Term* terms, size_t count, Cell* cells)
+// A source row into cells through the terms, added to what the cells hold, or (`overwrite`,
+// when no cell's terms come in two groups) written over it. Terms come in order of their cells,
+// so a cell's sums stay in hand until the next cell's terms start.
+NUBRA_STRETCH_CLONES void FilterRow(const uint32_t* row, const Term* terms, size_t count, Cell* cells, bool overwrite)
 {
     for (size_t i = 0; i < count;) {
         const int cell = terms[i].cell;
@@ -170,10 +171,8 @@ NUBRA_STRETCH_CLONES void FilterRow(const uint32_t* row, const Term* terms, size
                 sums[k] += bytes[k] * terms[i].weight;
         }
         Cell& c = cells[cell];
-        c.b += sums[0];
-        c.g += sums[1];
-        c.r += sums[2];
-        c.a += sums[3];
+        const Cell before = overwrite ? Cell() : c;
+        c = {before.b + sums[0], before.g + sums[1], before.r + sums[2], before.a + sums[3]};
     }
 }
 
@@ -210,8 +209,17 @@ public:
     FilteredRows(const Texels& texels, int sourceWidth, const CoveredArea& area, std::vector<Term> terms, int cellCount)
         : texels_(texels), sourceWidth_(sourceWidth), area_(area), terms_(std::move(terms)), cellCount_(cellCount),
           slots_{std::vector<Cell>(size_t(cellCount)), std::vector<Cell>(size_t(cellCount))},
-          pixels_(size_t(sourceWidth))
+          pixels_(size_t(sourceWidth)), overwrite_(true)
     {
+        // Every cell's terms in one group: each row writes the same cells, and the rest stay 0.
+        std::vector<char> seen(static_cast<size_t>(cellCount), 0);
+        for (size_t i = 0; i < terms_.size(); ++i) {
+            if (i > 0 && terms_[i].cell == terms_[i - 1].cell)
+                continue;
+            char& groups = seen[size_t(terms_[i].cell)];
+            overwrite_ = overwrite_ && !groups;
+            groups = 1;
+        }
     }
 
     const Cell* Row(int r)
@@ -224,12 +232,14 @@ public:
         return slots_[slot].data();
     }
 
-    // Row r's cells into `cells`, zeroed first.
+    // Row r's cells into `cells`, which hold zeros or an earlier row's cells of this stretch.
     void Filter(int r, Cell* cells)
     {
-        std::fill(cells, cells + cellCount_, Cell());
+        if (!overwrite_)
+            std::fill(cells, cells + cellCount_, Cell());
         const size_t first = size_t(area_.y0 + r) * size_t(sourceWidth_);
-        FilterRow(texels_.Span(first, size_t(sourceWidth_), pixels_.data()), terms_.data(), terms_.size(), cells);
+        FilterRow(texels_.Span(first, size_t(sourceWidth_), pixels_.data()), terms_.data(), terms_.size(), cells,
+                  overwrite_);
     }
 
 private:
@@ -241,6 +251,7 @@ private:
     std::vector<Cell> slots_[2];
     int rowIn_[2] = {-1, -1};
     std::vector<uint32_t> pixels_;
+    bool overwrite_;
 };
 
 // The part of a destination row inside `visible`, from its row of cells (column i at cell i + 1).
