@@ -1,6 +1,7 @@
 #include "framework/graphics/SurfaceRows.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -203,13 +204,17 @@ void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count)
 
 void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count)
 {
-    // A long transparent run is skipped without reading it; the rest goes four pixels at a time.
-    constexpr int kSkipped = 32;
+    // Transparent runs are skipped unread and long opaque ones copied; the pixels between go
+    // through the blend many at a time.
+    constexpr int kCopied = 8;
     int from = 0;
     for (int i = 0; i < count;) {
         const int run = std::min<int>(runs[i], count - i);
-        if (src[i] >> 24 == 0 && run >= kSkipped) {
+        const uint32_t alpha = src[i] >> 24;
+        if (alpha == 0 || (alpha == 255 && run >= kCopied)) {
             OverPremultiplied(dest + from, src + from, i - from);
+            if (alpha)
+                std::memcpy(dest + i, src + i, size_t(run) * 4);
             from = i + run;
         }
         i += run;

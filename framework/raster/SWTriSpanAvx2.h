@@ -331,6 +331,14 @@ inline const int* FilterRow(const Span& span, const int32_t* dq, const SWTri_Tex
     return reinterpret_cast<const int*>(tex.bits + row);
 }
 
+// Eight texels x (scaled by sa unless filtered) over the 0x8888 destination d. Out of line: the
+// blend's many registers would otherwise crowd the loops of chunks that need no blend.
+template <bool B>
+__attribute__((target("avx2"), noinline)) V8 BlendChunk8888(V8 d, V8 x, V8 sa)
+{
+    return Blend8888(d, B ? x : ScalePacked(x, sa), sa);
+}
+
 // The pixel work of a textured filler into a 32-bit destination, given the chunk's texels.
 template <SWTri_Format F, bool A, bool V, bool C, bool B, int First>
 SWTRI_AVX2_INLINE void WritePixels(const Chunk<First>& c, const Sample& sample, const SWTri_ConstColor& k)
@@ -360,8 +368,8 @@ SWTRI_AVX2_INLINE void WritePixels(const Chunk<First>& c, const Sample& sample, 
             const V8 d = c.full ? _mm256_loadu_si256(reinterpret_cast<const V8*>(c.pixels))
                                 : _mm256_maskload_epi32(c.pixels, c.live);
             if (!_mm256_testz_si256(_mm256_andnot_si256(Or(opaque, kept), c.live), c.live)) {
-                const V8 s = B ? x : ScalePacked(x, sa);
-                out = Select(opaque, out, F == SWTri_Format::RGB888 ? Blend888(d, s, sa) : Blend8888(d, s, sa));
+                out = Select(opaque, out, F == SWTri_Format::RGB888 ? Blend888(d, B ? x : ScalePacked(x, sa), sa)
+                                                                   : BlendChunk8888<B>(d, x, sa));
             }
             out = Select(kept, d, out);
         }
