@@ -1,7 +1,6 @@
 #include "framework/graphics/SurfaceRows.h"
 
 #include <algorithm>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -73,8 +72,10 @@ bool HasAvx2()
     return has;
 }
 
-// OverPremultiplied eight pixels at a time, for processors with AVX2; how many it did.
-__attribute__((target("avx2"))) int OverPremultipliedAvx2(uint32_t* dest, const uint32_t* src, int count)
+// OverPremultiplied eight pixels at a time, for processors with AVX2; how many it did. With the
+// source's runs, eight clear pixels skip the rest of their run unread.
+__attribute__((target("avx2"))) int OverPremultipliedAvx2(uint32_t* dest, const uint32_t* src, int count,
+                                                          const uint8_t* runs = nullptr)
 {
     using V = __m256i;
     const V zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256), alphaBytes = _mm256_set1_epi32(int(0xFF000000));
@@ -93,8 +94,11 @@ __attribute__((target("avx2"))) int OverPremultipliedAvx2(uint32_t* dest, const 
         const V s = _mm256_loadu_si256(reinterpret_cast<const V*>(src + i)), alpha = _mm256_and_si256(s, alphaBytes);
         const V clear = _mm256_cmpeq_epi32(alpha, zero);
         const int clearMask = _mm256_movemask_epi8(clear);
-        if (clearMask == -1)
+        if (clearMask == -1) {
+            if (runs)
+                i += std::min<int>(runs[i], count - i) - 8;
             continue;
+        }
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBytes)) == -1) {
             _mm256_storeu_si256(reinterpret_cast<V*>(dest + i), s);
             continue;
@@ -204,17 +208,21 @@ void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count)
 
 void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count)
 {
-    // Transparent runs are skipped unread and long opaque ones copied; the pixels between go
-    // through the blend many at a time.
-    constexpr int kCopied = 8;
+    // A long transparent run is skipped without reading it; the rest goes many pixels at a time.
+    // Eight at a time, a clear chunk finds its run; walking every run would cost more.
+#if SURFACE_ROWS_AVX2
+    if (HasAvx2()) {
+        const int done = OverPremultipliedAvx2(dest, src, count, runs);
+        OverPremultiplied(dest + done, src + done, count - done);
+        return;
+    }
+#endif
+    constexpr int kSkipped = 32;
     int from = 0;
     for (int i = 0; i < count;) {
         const int run = std::min<int>(runs[i], count - i);
-        const uint32_t alpha = src[i] >> 24;
-        if (alpha == 0 || (alpha == 255 && run >= kCopied)) {
+        if (src[i] >> 24 == 0 && run >= kSkipped) {
             OverPremultiplied(dest + from, src + from, i - from);
-            if (alpha)
-                std::memcpy(dest + i, src + i, size_t(run) * 4);
             from = i + run;
         }
         i += run;

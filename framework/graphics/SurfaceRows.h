@@ -23,8 +23,7 @@ void AddFields16(uint16_t* dest, int count, const std::array<uint16_t, 3>& masks
 // >> 8, summed as one word; d stays as it is where the source's alpha is 0.
 void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count);
 // The same along the source's alpha runs (runs[i]: how many pixels from i on share its class,
-// transparent, opaque or partial; at most 255), skipping transparent runs unread and copying long
-// opaque ones.
+// transparent, opaque or partial; at most 255), skipping long transparent runs unread.
 void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count);
 // The low 16 bits of each source word.
 void LowHalves(uint16_t* dest, const uint32_t* src, int count);
