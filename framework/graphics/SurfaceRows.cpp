@@ -230,6 +230,18 @@ void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int
     OverPremultiplied(dest + from, src + from, count - from);
 }
 
+void OverPremultipliedMirrored(uint32_t* dest, const uint32_t* src, int count)
+{
+    // Turned a piece at a time on the stack, then blended as it reads.
+    constexpr int kPiece = 256;
+    uint32_t turned[kPiece];
+    for (int done = 0; done < count; done += kPiece) {
+        const int n = std::min(kPiece, count - done);
+        std::reverse_copy(src + (count - done - n), src + (count - done), turned);
+        OverPremultiplied(dest + done, turned, n);
+    }
+}
+
 void AddFields16(uint16_t* dest, int count, const std::array<uint16_t, 3>& masks, uint16_t add)
 {
     int i = 0;

@@ -45,26 +45,30 @@ std::vector<uint8_t> Runs(const std::vector<uint32_t>& row)
 
 } // namespace
 
-TEST(SurfaceRows, OverGivesEveryPixelItsOwnBlend)
+TEST(SurfaceRows, OverGivesEveryPixelItsOwnBlendForwardAndMirrored)
 {
-    // Rows of every length up to some eight-pixel groups, opaque, clear, partial and mixed, from
-    // every offset, against the blend a pixel at a time.
+    // Rows around the four- and eight-pixel groups and the mirror's pieces, opaque, clear,
+    // partial and mixed, from a few offsets, against the blend a pixel at a time.
     const std::vector<std::vector<uint32_t>> alphaSets = {{0}, {255}, {1, 128, 254}, {0, 255, 77}, {0, 9, 255}};
     std::mt19937 random(3);
     for (const auto& alphas : alphaSets)
-        for (int count = 0; count <= 70; ++count)
+        for (int count : {0, 1, 5, 7, 8, 9, 15, 16, 17, 31, 33, 40, 63, 64, 70, 255, 256, 257, 600})
             for (int offset : {0, 1, 3}) {
                 const std::vector<uint32_t> src = Source(random, alphas, count + offset);
                 std::vector<uint32_t> dest(src.size());
                 for (uint32_t& d : dest)
                     d = random();
-                std::vector<uint32_t> expected = dest, rows = dest, runs = dest;
-                for (size_t i = size_t(offset); i < src.size(); ++i)
+                std::vector<uint32_t> expected = dest, rows = dest, runs = dest, mirrored = dest, expectedMirrored = dest;
+                for (size_t i = size_t(offset); i < src.size(); ++i) {
                     expected[i] = Over(src[i], dest[i]);
+                    expectedMirrored[i] = Over(src[src.size() - 1 - i + size_t(offset)], dest[i]);
+                }
                 SurfaceRows::OverPremultiplied(rows.data() + offset, src.data() + offset, count);
                 const std::vector<uint8_t> lengths = Runs(src);
                 SurfaceRows::OverAlongRuns(runs.data() + offset, src.data() + offset, lengths.data() + offset, count);
+                SurfaceRows::OverPremultipliedMirrored(mirrored.data() + offset, src.data() + offset, count);
                 EXPECT_EQ(rows, expected) << "row of " << count << " from " << offset;
                 EXPECT_EQ(runs, expected) << "runs of " << count << " from " << offset;
+                EXPECT_EQ(mirrored, expectedMirrored) << "mirrored row of " << count << " from " << offset;
             }
 }
