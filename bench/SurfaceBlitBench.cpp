@@ -1,8 +1,8 @@
 // The surface blitters: 256 x 256 sprites and full-screen fills onto a 1024 x 768 display
 // surface at 32 bits (XRGB8888) and 16 bits (RGB565), ours beside pixman and SDL2 doing the same
 // work on the same pixels; ours alone on the other formats. Besides a synthetic sprite, the
-// game's own sprite sheets, blitted and stretched at their own size as the board draws them. After the runs, one line per
-// comparison and one per case of ours:
+// game's own sprite sheets, blitted and stretched at their own size, facing either way, as the
+// board draws them. After the runs, one line per comparison and one per case of ours:
 //   ratio: <case>_vs_<library> <our rate / theirs>
 //   maxdiff: <case>_vs_<library> <largest difference of one colour channel after one draw, with
 //            16-bit channels widened to 8 bits (one step of a 5-bit channel reads 8)>
@@ -47,7 +47,7 @@ const Color kTint(200, 160, 120, 255);
 const Color kShade(0, 0, 0, 128); // a dimmed dialog background
 const Color kGlow(40, 30, 20, 255);
 
-enum class Op { Copy, Keyed, Run, SameSizeStretch, Coloured, Additive, Fill, AdditiveFill };
+enum class Op { Copy, Keyed, Run, SameSizeStretch, MirroredStretch, Coloured, Additive, Fill, AdditiveFill };
 
 // Sprites made of runs: about 40% transparent, 45% opaque and 15% edge pixels of partial alpha
 // in runs of 1 to 4, over a colour gradient with noise.
@@ -176,6 +176,9 @@ public:
         case Op::SameSizeStretch:
             screen_->StretchBlt(sprite_.get(), place, all, screen, kWhite, DRAWMODE_NORMAL, true);
             break;
+        case Op::MirroredStretch:
+            screen_->StretchBltMirror(sprite_.get(), place, all, screen, kWhite, DRAWMODE_NORMAL, true);
+            break;
         case Op::Coloured: screen_->Blt(sprite_.get(), place.x, place.y, all, kTint, DRAWMODE_NORMAL); break;
         case Op::Additive: screen_->Blt(sprite_.get(), place.x, place.y, all, kWhite, DRAWMODE_ADDITIVE); break;
         case Op::Fill: screen_->FillRect(screen, kShade, DRAWMODE_NORMAL); break;
@@ -254,6 +257,15 @@ public:
         } else {
             sprite32_ = bench::Premultiplied(*c.sprite);
             src_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, sprite32_.data(), kSprite * 4);
+        }
+        if (c.op == Op::MirroredStretch) {
+            // Turned about the sprite's middle column: destination column i reads 255 - i.
+            pixman_transform_t mirror;
+            pixman_transform_init_identity(&mirror);
+            mirror.matrix[0][0] = -pixman_fixed_1;
+            mirror.matrix[0][2] = pixman_int_to_fixed(kSprite);
+            pixman_image_set_transform(src_, &mirror);
+            pixman_image_set_filter(src_, PIXMAN_FILTER_NEAREST, nullptr, 0);
         }
         if (c.op == Op::Coloured) {
             const pixman_color_t tint = PixmanColor(kTint, false);
@@ -360,6 +372,8 @@ std::map<std::string, MakeDrawer> Libraries(const Case& c)
     if (!compared)
         return libraries;
     libraries["pixman"] = [](const Case& k) { return std::make_unique<PixmanDrawer>(k); };
+    if (c.op == Op::MirroredStretch) // SDL's surface blits do not mirror
+        return libraries;
     libraries["sdl"] = [](const Case& k) { return std::make_unique<SDLDrawer>(k, false); };
     if (!IsFill(c.op))
         libraries["sdl_rle"] = [](const Case& k) { return std::make_unique<SDLDrawer>(k, true); };
@@ -419,6 +433,7 @@ const std::map<std::string, uint64_t> kGolden = {
     {"run_typical_x888", 0x3ee9dd5ec8fc8e21ull},
     {"run_shipped_x888", 0x1ad12e0b0dd2cbfaull},
     {"stretch_same_size_shipped_x888", 0x1ad12e0b0dd2cbfaull},
+    {"stretch_mirrored_shipped_x888", 0x31cc80545146a70aull},
     {"copy_opaque_x888", 0x1d37db68b168bd59ull},
     {"copy_keyed_x888", 0x9411c9e9a6002ec8ull},
     {"coloured_typical_x888", 0x942bc627bae69417ull},
@@ -428,6 +443,7 @@ const std::map<std::string, uint64_t> kGolden = {
     {"run_typical_565", 0x4ce47f68a73a5729ull},
     {"run_shipped_565", 0x04dc083a72fc5ba1ull},
     {"stretch_same_size_shipped_565", 0xc5e22d95d7df2104ull},
+    {"stretch_mirrored_shipped_565", 0x7ca02e9953d8e618ull},
     {"copy_opaque_565", 0x3acf36eb57072ab8ull},
     {"copy_keyed_565", 0x869ae0c9884d5940ull},
     {"coloured_typical_565", 0xf22af113d5e15271ull},
@@ -460,6 +476,7 @@ int main(int argc, char** argv)
             continue;
         cases.push_back({"run_shipped" + at, Op::Run, f.format, &shipped});
         cases.push_back({"stretch_same_size_shipped" + at, Op::SameSizeStretch, f.format, &shipped});
+        cases.push_back({"stretch_mirrored_shipped" + at, Op::MirroredStretch, f.format, &shipped});
         cases.push_back({"copy_opaque" + at, Op::Copy, f.format, &opaque});
         cases.push_back({"copy_keyed" + at, Op::Keyed, f.format, &keyed});
         cases.push_back({"coloured_typical" + at, Op::Coloured, f.format, &typical});

@@ -154,9 +154,12 @@ template <bool Mirror, typename Op, typename Words>
 void RunRow(const Op& op, DestRow<Mirror, typename Op::Pixel> out, const Words& words, size_t first,
             const uint8_t* runs, int width)
 {
-    if constexpr (!Mirror && std::is_same_v<Op, WhiteRun<Bits32>> && std::is_same_v<Words, BitsTexels>) {
+    if constexpr (std::is_same_v<Op, WhiteRun<Bits32>> && std::is_same_v<Words, BitsTexels>) {
         // WhiteRun's blend, which gives an opaque pixel's word, runs by whole rows.
-        SurfaceRows::OverAlongRuns(&out[0], words.bits + first, runs, width);
+        if constexpr (Mirror)
+            SurfaceRows::OverPremultipliedMirrored(&out[width - 1], words.bits + first, width);
+        else
+            SurfaceRows::OverAlongRuns(&out[0], words.bits + first, runs, width);
         return;
     }
     for (int col = 0; col < width;) {

@@ -201,10 +201,11 @@ void DrawOneToOneRows(const LockedSurface& target, const Rect& dest, const Texel
         Pixel* out = target.Row<Pixel>(dest.y + j) + dest.x;
         const size_t row = size_t(from.y + j) * stride + size_t(from.x);
         if constexpr (kBytesRows) {
-            if (!mirrored) {
+            if (mirrored)
+                SurfaceRows::OverPremultipliedMirrored(out, texels.bits + row, dest.width);
+            else
                 SurfaceRows::OverAlongRuns(out, texels.bits + row, runs + row, dest.width);
-                continue;
-            }
+            continue;
         }
         for (int i = 0; i < dest.width;) {
             const int run = std::min<int>(runs[row + size_t(i)], dest.width - i);

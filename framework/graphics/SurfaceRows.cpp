@@ -5,6 +5,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define SURFACE_ROWS_AVX2 1
+#include <immintrin.h>
+#else
+#define SURFACE_ROWS_AVX2 0
+#endif
 
 namespace Nubra::SurfaceRows {
 
@@ -53,6 +59,57 @@ __m128i SignedLow(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
 __m128i Factors(uint32_t k0, uint32_t k1, uint32_t k2)
 {
     return _mm_set_epi16(0, short(k2), short(k1), short(k0), 0, short(k2), short(k1), short(k0));
+}
+#endif
+
+#if SURFACE_ROWS_AVX2
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// OverPremultiplied eight pixels at a time, for processors with AVX2; how many it did. With the
+// source's runs, eight clear pixels skip the rest of their run unread.
+__attribute__((target("avx2"))) int OverPremultipliedAvx2(uint32_t* dest, const uint32_t* src, int count,
+                                                          const uint8_t* runs = nullptr)
+{
+    using V = __m256i;
+    const V zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256), alphaBytes = _mm256_set1_epi32(int(0xFF000000));
+    const V colourLanes = _mm256_set1_epi64x(0x0000FFFFFFFFFFFF);
+    // Each pixel's alpha byte into its four 16-bit lanes: the low and the high two pixels of
+    // each 128-bit half, as the byte unpacks take them.
+    const V lowAlpha = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1, 3,
+                                        -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const V highAlpha = _mm256_add_epi8(lowAlpha, _mm256_set1_epi16(8));
+    auto scale = [&](V lanes, V alpha) __attribute__((target("avx2"))) {
+        const V keep = _mm256_and_si256(_mm256_sub_epi16(full, alpha), colourLanes);
+        return _mm256_srli_epi16(_mm256_mullo_epi16(lanes, keep), 8);
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const V s = _mm256_loadu_si256(reinterpret_cast<const V*>(src + i)), alpha = _mm256_and_si256(s, alphaBytes);
+        const V clear = _mm256_cmpeq_epi32(alpha, zero);
+        const int clearMask = _mm256_movemask_epi8(clear);
+        if (clearMask == -1) {
+            if (runs)
+                i += std::min<int>(runs[i], count - i) - 8;
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBytes)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<V*>(dest + i), s);
+            continue;
+        }
+        const V d = _mm256_loadu_si256(reinterpret_cast<const V*>(dest + i));
+        const V scaled = _mm256_packus_epi16(scale(_mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(s, lowAlpha)),
+                                             scale(_mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(s, highAlpha)));
+        const V out = _mm256_add_epi32(scaled, s);
+        _mm256_storeu_si256(reinterpret_cast<V*>(dest + i), clearMask ? _mm256_blendv_epi8(out, d, clear) : out);
+    }
+    return i;
 }
 #endif
 
@@ -110,6 +167,10 @@ void KeepAndAdd(uint32_t* dest, int count, uint32_t keep, uint32_t add)
 void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count)
 {
     int i = 0;
+#if SURFACE_ROWS_AVX2
+    if (HasAvx2())
+        i = OverPremultipliedAvx2(dest, src, count);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), alphaBytes = _mm_set1_epi32(int(0xFF000000));
     const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
@@ -147,7 +208,15 @@ void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count)
 
 void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count)
 {
-    // A long transparent run is skipped without reading it; the rest goes four pixels at a time.
+    // A long transparent run is skipped without reading it; the rest goes many pixels at a time.
+    // Eight at a time, a clear chunk finds its run; walking every run would cost more.
+#if SURFACE_ROWS_AVX2
+    if (HasAvx2()) {
+        const int done = OverPremultipliedAvx2(dest, src, count, runs);
+        OverPremultiplied(dest + done, src + done, count - done);
+        return;
+    }
+#endif
     constexpr int kSkipped = 32;
     int from = 0;
     for (int i = 0; i < count;) {
@@ -159,6 +228,18 @@ void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int
         i += run;
     }
     OverPremultiplied(dest + from, src + from, count - from);
+}
+
+void OverPremultipliedMirrored(uint32_t* dest, const uint32_t* src, int count)
+{
+    // Turned a piece at a time on the stack, then blended as it reads.
+    constexpr int kPiece = 256;
+    uint32_t turned[kPiece];
+    for (int done = 0; done < count; done += kPiece) {
+        const int n = std::min(kPiece, count - done);
+        std::reverse_copy(src + (count - done - n), src + (count - done), turned);
+        OverPremultiplied(dest + done, turned, n);
+    }
 }
 
 void AddFields16(uint16_t* dest, int count, const std::array<uint16_t, 3>& masks, uint16_t add)

@@ -25,6 +25,8 @@ void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count);
 // The same along the source's alpha runs (runs[i]: how many pixels from i on share its class,
 // transparent, opaque or partial; at most 255), skipping long transparent runs unread.
 void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count);
+// OverPremultiplied with the source row read from its end: dest[i] takes src[count - 1 - i].
+void OverPremultipliedMirrored(uint32_t* dest, const uint32_t* src, int count);
 // The low 16 bits of each source word.
 void LowHalves(uint16_t* dest, const uint32_t* src, int count);
 

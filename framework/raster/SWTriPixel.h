@@ -122,9 +122,8 @@ inline void Blend(uint8_t* p, Rgb s, uint32_t sa)
         const uint32_t oa = 256 - ((inv * (256 - da)) >> 8);
         if (oa == 0)
             return; // nothing of the source over nothing: the pixel stays as it is
-        auto channel = [&](uint32_t dc, uint32_t sc) {
-            return std::min<uint32_t>(255, DivideByCoverage(((dc * da) >> 8) * inv + sc * 256, oa));
-        };
+        const float reciprocal = ReciprocalAbove(oa);
+        auto channel = [&](uint32_t dc, uint32_t sc) { return HeldQuotient(((dc * da) >> 8) * inv + sc * 256, reciprocal); };
         const Rgb dc = Channels(d);
         Store<F>(p, (oa - 1) << 24 | Word({channel(dc.r, s.r), channel(dc.g, s.g), channel(dc.b, s.b)}));
     } else if constexpr (F == SWTri_Format::RGB888) {

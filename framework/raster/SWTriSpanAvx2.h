@@ -89,24 +89,23 @@ SWTRI_AVX2_INLINE Sample Nearest(const SWTri_TextureInfo& tex, V8 u, V8 v, V8 li
     return {And(t, Set(0xFFFFFF)), Shr<24>(t)};
 }
 
-SWTRI_AVX2_INLINE Sample Filtered(const SWTri_TextureInfo& tex, V8 u, V8 v, V8 live)
+// The alpha-weighted 2x2 filter over its taps: the texels at index, index + 1, index + width
+// and index + width + 1 of each lane.
+SWTRI_AVX2_INLINE Sample FilterTaps(const V8* taps, V8 u, V8 v)
 {
     const V8 floorMask = Set(0xFFFF0000u);
-    const V8 uFloor = And(u, floorMask);
-    const V8 vFloor = And(v, floorMask);
-    const V8 width = Set(uint32_t(tex.width));
-    const V8 index = Add(Mul(Sar<16>(vFloor), width), Sar<16>(uFloor));
-    const V8 fu = Add(And(Sub(u, uFloor), Set(0xFFFE)), Set(1));
-    const V8 fv = Add(And(Sub(v, vFloor), Set(0xFFFE)), Set(1));
+    const V8 fu = Add(And(Sub(u, And(u, floorMask)), Set(0xFFFE)), Set(1));
+    const V8 fv = Add(And(Sub(v, And(v, floorMask)), Set(0xFFFE)), Set(1));
     const V8 gu = Sub(Set(0x10000), fu);
     const V8 gv = Sub(Set(0x10000), fv);
-    const V8 weights[4] = {Shr<16>(Mul(gu, gv)), Shr<16>(Mul(fu, gv)), Shr<16>(Mul(gu, fv)), Shr<16>(Mul(fu, fv))};
-    const V8 taps[4] = {index, Add(index, Set(1)), Add(index, width), Add(index, Add(width, Set(1)))};
     V8 alpha = _mm256_setzero_si256();
+    if (_mm256_testz_si256(Or(Or(taps[0], taps[1]), Or(taps[2], taps[3])), Set(0xFF000000u)))
+        return {alpha, alpha}; // all taps transparent: every weight times 0
+    const V8 weights[4] = {Shr<16>(Mul(gu, gv)), Shr<16>(Mul(fu, gv)), Shr<16>(Mul(gu, fv)), Shr<16>(Mul(fu, fv))};
     V8 redBlue = alpha; // red * k sums in the high half, blue * k in the low half
     V8 green = alpha;   // green * k sums << 8
     for (int i = 0; i < 4; ++i) {
-        const V8 t = Gather(tex, taps[i], live);
+        const V8 t = taps[i];
         const V8 k = Shr<16>(Mul(weights[i], Shr<24>(t)));
         alpha = Add(alpha, k);
         redBlue = Add(redBlue, Mul(And(t, Set(0xFF00FF)), k));
@@ -115,20 +114,51 @@ SWTRI_AVX2_INLINE Sample Filtered(const SWTri_TextureInfo& tex, V8 u, V8 v, V8 l
     return {Or(And(Shr<8>(redBlue), Set(0xFF00FF)), And(Shr<8>(green), Set(0xFF00))), alpha};
 }
 
-// Truncated n / coverage per lane, as swtri::DivideByCoverage (n below kMaxDividend).
-SWTRI_AVX2_INLINE V8 DivideByCoverage(V8 n, __m256 coverage)
+SWTRI_AVX2_INLINE Sample Filtered(const SWTri_TextureInfo& tex, V8 u, V8 v, V8 live)
 {
-    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), coverage));
+    const V8 floorMask = Set(0xFFFF0000u);
+    const V8 width = Set(uint32_t(tex.width));
+    const V8 index = Add(Mul(Sar<16>(And(v, floorMask)), width), Sar<16>(And(u, floorMask)));
+    const V8 taps[4] = {Gather(tex, index, live), Gather(tex, Add(index, Set(1)), live),
+                        Gather(tex, Add(index, width), live), Gather(tex, Add(index, Add(width, Set(1))), live)};
+    return FilterTaps(taps, u, v);
+}
+
+// Each lane's texel among the eight from p, at its offset.
+SWTRI_AVX2_INLINE V8 Pick(const int* p, V8 offset)
+{
+    return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const V8*>(p)), offset);
+}
+
+// The same where every lane's taps lie in `row` and the row below, its columns at most eight
+// from lane 0's: four loads, each lane taking its own texels among them, instead of four gathers.
+SWTRI_AVX2_INLINE Sample FilteredAlongRow(const int* row, int32_t width, V8 u, V8 v)
+{
+    const V8 column = Shr<16>(u);
+    const int first = _mm256_cvtsi256_si32(column);
+    const V8 at = Sub(column, Set(uint32_t(first)));
+    const int* top = row + first;
+    const V8 t[4] = {Pick(top, at), Pick(top + 1, at), Pick(top + width, at), Pick(top + width + 1, at)};
+    return FilterTaps(t, u, v);
+}
+
+// ReciprocalAbove and HeldQuotient of SWTriDivide.h per lane.
+SWTRI_AVX2_INLINE __m256 ReciprocalAbove(__m256 coverage)
+{
+    return _mm256_castsi256_ps(Add(_mm256_castps_si256(_mm256_div_ps(_mm256_set1_ps(1.0f), coverage)), Set(1)));
+}
+SWTRI_AVX2_INLINE V8 HeldQuotient(V8 n, __m256 reciprocal)
+{
+    return _mm256_min_epu32(_mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), reciprocal)), Set(255));
 }
 
 // Source over an opaque 0x888 pixel; s is already scaled by sa.
 SWTRI_AVX2_INLINE V8 Blend888(V8 d, V8 s, V8 sa) { return Or(Set(0xFF000000u), Add(ScalePacked(d, Sub(Set(255), sa)), s)); }
 
 // One channel of the 0x8888 blend: (((dc * da) >> 8) * inv + sc * 256) / oa, held to 255.
-SWTRI_AVX2_INLINE V8 CompositeChannel(V8 dc, V8 sc, V8 da, V8 inv, __m256 oa)
+SWTRI_AVX2_INLINE V8 CompositeChannel(V8 dc, V8 sc, V8 da, V8 inv, __m256 reciprocal)
 {
-    const V8 n = Add(Mul(Shr<8>(Mul(dc, da)), inv), Shl<8>(sc));
-    return _mm256_min_epu32(DivideByCoverage(n, oa), Set(255));
+    return HeldQuotient(Add(Mul(Shr<8>(Mul(dc, da)), inv), Shl<8>(sc)), reciprocal);
 }
 
 // Source over a 0x8888 pixel, composited with its alpha; s is already scaled by sa. A pixel
@@ -138,11 +168,11 @@ SWTRI_AVX2_INLINE V8 Blend8888(V8 d, V8 s, V8 sa)
     const V8 da = Shr<24>(d);
     const V8 inv = Sub(Set(256), sa);
     const V8 oa = Sub(Set(256), Shr<8>(Mul(inv, Sub(Set(256), da))));
-    const __m256 coverage = _mm256_cvtepi32_ps(oa); // lanes where it is 0 keep the destination
+    const __m256 reciprocal = ReciprocalAbove(_mm256_cvtepi32_ps(oa)); // lanes where oa is 0 keep the destination
     const V8 mask = Set(0xFF);
-    const V8 r = CompositeChannel(And(Shr<16>(d), mask), And(Shr<16>(s), mask), da, inv, coverage);
-    const V8 g = CompositeChannel(And(Shr<8>(d), mask), And(Shr<8>(s), mask), da, inv, coverage);
-    const V8 b = CompositeChannel(And(d, mask), And(s, mask), da, inv, coverage);
+    const V8 r = CompositeChannel(And(Shr<16>(d), mask), And(Shr<16>(s), mask), da, inv, reciprocal);
+    const V8 g = CompositeChannel(And(Shr<8>(d), mask), And(Shr<8>(s), mask), da, inv, reciprocal);
+    const V8 b = CompositeChannel(And(d, mask), And(s, mask), da, inv, reciprocal);
     const V8 out = Or(Or(Shl<24>(Sub(oa, Set(1))), Shl<16>(r)), Or(Shl<8>(g), b));
     return Select(_mm256_cmpeq_epi32(oa, _mm256_setzero_si256()), d, out);
 }
@@ -211,7 +241,7 @@ struct Chunk {
     bool full;
     V8 live;
     const int* texels; // the chunk's nearest texels side by side in the texture, or null
-    const int* row;    // else the texture row all its texels lie in, eight from lane 0's in reach, or null
+    const int* row;    // else the texture row all its texels (filtered: its taps) lie in, or null
     V8 words[kWordCount - First];
 
     SWTRI_AVX2_INLINE V8 operator[](int word) const { return words[word - First]; }
@@ -235,7 +265,12 @@ SWTRI_AVX2_INLINE Sample SampleOf(const Chunk<First>& c, const SWTri_TextureInfo
             return {And(t, Set(0xFFFFFF)), Shr<24>(t)};
         }
     }
-    return B ? Filtered(tex, c[kWordU], c[kWordV], c.live) : Nearest(tex, c[kWordU], c[kWordV], c.live);
+    if constexpr (B) {
+        if (c.row && int32_t(_mm256_cvtsi256_si32(c[kWordU])) >= 0)
+            return FilteredAlongRow(c.row, tex.width, c[kWordU], c[kWordV]);
+        return Filtered(tex, c[kWordU], c[kWordV], c.live);
+    }
+    return Nearest(tex, c[kWordU], c[kWordV], c.live);
 }
 
 // The nearest texels of a span when they lie side by side in one row of the texture, as they
@@ -276,6 +311,34 @@ inline const int* OneRow(const Span& span, const int32_t* dq, const SWTri_Textur
     return reinterpret_cast<const int*>(tex.bits + row);
 }
 
+// The texture row a span's filtered taps lie in, with the row below, when u steps forward by at
+// most a texel a pixel, v stays in its row and is not negative, and the eight texels from the
+// last pixel's column in the row below are still inside the texture. Null otherwise. Chunks
+// whose first u is negative (left of the texture) still gather.
+inline const int* FilterRow(const Span& span, const int32_t* dq, const SWTri_TextureInfo& tex)
+{
+    if (dq[kWordU] < 0 || dq[kWordU] > 0x10000)
+        return nullptr;
+    const int64_t steps = int64_t(span.n) - 1;
+    const int64_t u0 = int32_t(span.q[kWordU]), v0 = int32_t(span.q[kWordV]);
+    const int64_t u1 = u0 + steps * dq[kWordU], v1 = v0 + steps * dq[kWordV];
+    constexpr int64_t kPositive = int64_t(1) << 31;
+    if (u1 < 0 || u1 >= kPositive || v0 < 0 || v1 >= kPositive || v1 >> 16 != v0 >> 16)
+        return nullptr;
+    const int64_t row = (v0 >> 16) * tex.width;
+    if (row + tex.width + (u1 >> 16) + 8 >= tex.size)
+        return nullptr;
+    return reinterpret_cast<const int*>(tex.bits + row);
+}
+
+// Eight texels x (scaled by sa unless filtered) over the 0x8888 destination d. Out of line: the
+// blend's many registers would otherwise crowd the loops of chunks that need no blend.
+template <bool B>
+__attribute__((target("avx2"), noinline)) V8 BlendChunk8888(V8 d, V8 x, V8 sa)
+{
+    return Blend8888(d, B ? x : ScalePacked(x, sa), sa);
+}
+
 // The pixel work of a textured filler into a 32-bit destination, given the chunk's texels.
 template <SWTri_Format F, bool A, bool V, bool C, bool B, int First>
 SWTRI_AVX2_INLINE void WritePixels(const Chunk<First>& c, const Sample& sample, const SWTri_ConstColor& k)
@@ -298,13 +361,15 @@ SWTRI_AVX2_INLINE void WritePixels(const Chunk<First>& c, const Sample& sample, 
         const V8 sa = A && !V && !C ? sampleAlpha : Shr<8>(Mul(alphaFactor, sampleAlpha));
         const V8 opaque = Above(sa, 239);
         const V8 kept = A ? _mm256_cmpgt_epi32(Set(9), sample.alpha) : _mm256_setzero_si256();
+        if (A && _mm256_testc_si256(kept, c.live))
+            return; // every pixel keeps the destination
         // Chunks of opaque texels alone, the common case, need not read the destination.
         if (!_mm256_testz_si256(Or(kept, _mm256_andnot_si256(opaque, c.live)), c.live)) {
             const V8 d = c.full ? _mm256_loadu_si256(reinterpret_cast<const V8*>(c.pixels))
                                 : _mm256_maskload_epi32(c.pixels, c.live);
             if (!_mm256_testz_si256(_mm256_andnot_si256(Or(opaque, kept), c.live), c.live)) {
-                const V8 s = B ? x : ScalePacked(x, sa);
-                out = Select(opaque, out, F == SWTri_Format::RGB888 ? Blend888(d, s, sa) : Blend8888(d, s, sa));
+                out = Select(opaque, out, F == SWTri_Format::RGB888 ? Blend888(d, B ? x : ScalePacked(x, sa), sa)
+                                                                   : BlendChunk8888<B>(d, x, sa));
             }
             out = Select(kept, d, out);
         }
@@ -347,7 +412,7 @@ SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const S
         Chunk<First> c;
         c.pixels = reinterpret_cast<int*>(span->pixel);
         c.texels = B ? nullptr : SideBySide(*span, dq, tex);
-        c.row = B || c.texels ? nullptr : OneRow(*span, dq, tex);
+        c.row = B ? FilterRow(*span, dq, tex) : c.texels ? nullptr : OneRow(*span, dq, tex);
         for (int w = 0; w < Words; ++w)
             c.words[w] = Add(Set(span->q[First + w]), laneOffset[w]);
         for (int32_t n = span->n; n > 0; n -= 8, c.pixels += 8, c.texels += c.texels ? 8 : 0) {

@@ -224,6 +224,45 @@ TEST(StretchTest, SmoothStretchOfAPictureWithAlpha)
                                   7));
 }
 
+TEST(StretchTest, SmoothStretchKeepsItsRecordedPixels)
+{
+    // Hashes of what the filter draws, recorded, so that a faster form must keep them: growing and
+    // shrinking each way, off the image's edges, from fractional boxes and over translucent
+    // destinations.
+    struct Row {
+        const char* what;
+        Rect dest;
+        DRect box;
+        uint64_t hash;
+    } rows[] = {
+        {"grown by half", Rect(3, 2, 60, 45), DRect(0, 0, 40, 30), 0xd79b48c92deccb19ull},
+        {"grown across, shrunk down", Rect(0, 0, 77, 13), DRect(0, 0, 40, 30), 0x12fdd85331d430adull},
+        {"shrunk across, grown down", Rect(5, 5, 17, 50), DRect(0, 0, 40, 30), 0xb876dceea94357fbull},
+        {"shrunk both ways", Rect(1, 1, 23, 11), DRect(0, 0, 40, 30), 0x23d55b0d1a0e2bbeull},
+        {"fractional box, grown", Rect(2, 3, 71, 41), DRect(3.25, 1.5, 31.5, 20.75), 0x88aa288879705937ull},
+        {"off every edge", Rect(-7, -5, 90, 70), DRect(0, 0, 40, 30), 0x2736b119e131c6adull},
+        {"one row and column", Rect(10, 10, 1, 1), DRect(0, 0, 40, 30), 0x5bd135cf04b7035cull},
+        {"a row grown", Rect(0, 20, 80, 1), DRect(0, 7, 40, 1), 0xc2582014ac888f02ull},
+    };
+    Pixels pixels;
+    for (uint32_t i = 0; i < 40 * 30; ++i) {
+        const uint32_t alpha = i % 7 == 0 ? 0 : i % 3 == 0 ? 255 : (i * 37) & 0xFF;
+        pixels.push_back(alpha << 24 | (i * 0x9E3779B1u >> 8 & 0xFFFFFF));
+    }
+    auto source = ImageOf(pixels, 40);
+    for (const Row& row : rows) {
+        Pixels background;
+        for (uint32_t i = 0; i < 80 * 60; ++i)
+            background.push_back(i * 0x85EBCA6Bu ^ 0x5A5A5A5Au);
+        auto dest = ImageOf(background, 80);
+        dest->SmoothStretchBlt(source.get(), row.dest, row.box, Color::White, 0);
+        uint64_t hash = 0xCBF29CE484222325ull;
+        for (uint32_t p : PixelsOf(*dest))
+            hash = (hash ^ p) * 0x100000001B3ull;
+        EXPECT_EQ(hash, row.hash) << row.what;
+    }
+}
+
 TEST(StretchTest, DestinationOutsideTheClipDrawsNothing)
 {
     auto source = Filled(2, 2, 0xFFFFFFFF);

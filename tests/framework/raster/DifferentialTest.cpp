@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
 #include <sstream>
@@ -167,3 +168,51 @@ TEST_P(SWTriDifferential, EveryFillerMatchesTheReferenceBitForBit)
 
 INSTANTIATE_TEST_SUITE_P(PlainAndVectorSpans, SWTriDifferential, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Vectorised" : "Plain"; });
+
+TEST(SWTriVectorSpans, ScaledPicturesMatchThePlainSpans)
+{
+    // Pictures drawn at a texel a pixel or finer, from inside the texture, across its left and
+    // top edges and down to its last rows, where the vector spans load rows of texels instead of
+    // gathering them: every textured filler into 32 bits, vector against plain spans.
+    constexpr int kWidth = 40, kHeight = 12, kCanvasSide = 64;
+    Random rnd(77);
+    std::vector<uint32_t> texels(kWidth * kHeight);
+    for (uint32_t& t : texels)
+        t = rnd.Argb();
+    const SWTri_TextureInfo texture{texels.data(), kWidth, kWidth * kHeight};
+    struct Placement {
+        double scale, u0, v0; // pixels a texel; the texel at the canvas's corner
+    } placements[] = {{1.0, 0.0, 0.0}, {1.0, 3.25, 2.5}, {1.5, -0.75, -0.5}, {2.0, 0.0, 0.0},
+                      {2.0, 11.6, 7.3}, {3.7, -1.2, 8.1}, {1.0, 20.0, 10.5}, {1.25, 0.4, 0.0}};
+    for (const FillerUnderTest& f : DistinctFillers()) {
+        if (!f.flags.T || SWTri_PixelSize(f.flags.format) != 4)
+            continue;
+        for (const Placement& p : placements) {
+            // A quad over the canvas whose u and v step 1 / scale texels a pixel.
+            auto vertex = [&](int x, int y) {
+                const auto at = [](double v) { return int32_t(std::lround(v * 65536)); };
+                return SWTri_FixedVertex{at(x), at(y), 200 << 16, 180 << 16, 255 << 16, 90 << 16,
+                                         at(p.u0 + x / p.scale), at(p.v0 + y / p.scale)};
+            };
+            const SWTri_FixedVertex quad[2][3] = {{vertex(0, 0), vertex(kCanvasSide, 0), vertex(0, kCanvasSide)},
+                                                  {vertex(kCanvasSide, 0), vertex(kCanvasSide, kCanvasSide),
+                                                   vertex(0, kCanvasSide)}};
+            const SWTri_ConstColor k{230, 250, 128, 64};
+            Canvas canvases[2] = {Canvas(f.flags.format, kCanvasSide, kCanvasSide),
+                                  Canvas(f.flags.format, kCanvasSide, kCanvasSide)};
+            for (int y = 0; y < kCanvasSide; ++y)
+                for (int x = 0; x < kCanvasSide; ++x)
+                    canvases[0].Set(x, y, rnd.Argb());
+            canvases[1] = canvases[0];
+            for (int vectorised = 0; vectorised < 2; ++vectorised) {
+                SWTri_SetVectorisedSpans(vectorised);
+                for (const auto& tri : quad)
+                    f.filler(tri, canvases[vectorised].Origin(), canvases[vectorised].Pitch(), &texture, &k);
+            }
+            SWTri_SetVectorisedSpans(true);
+            EXPECT_TRUE(canvases[0].Bytes() == canvases[1].Bytes())
+                << "filler at index " << f.index << ", " << p.scale << " pixels a texel from " << p.u0 << ","
+                << p.v0;
+        }
+    }
+}

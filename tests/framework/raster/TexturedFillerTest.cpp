@@ -3,8 +3,12 @@
 #include "framework/raster/SWTri.h"
 #include "framework/raster/SWTriDivide.h"
 #include "framework/raster/SWTriFillers.h"
+#include "framework/raster/SWTriSpanAvx2.h"
+#include "framework/raster/SWTriVectorised.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace rastertest;
 
@@ -79,16 +83,43 @@ const SampleCase kFiltered[] = {
      1.5, {128, 255, 0, 255}, 0xFF7E007E},
 };
 
+#if SWTRI_AVX2_SPANS
+// Dividends eight at a time through the vector form: how many lanes differ from integer division.
+SWTRI_AVX2 uint32_t HeldQuotientLanesWrong(uint32_t coverage)
+{
+    using namespace swtri::avx2;
+    const __m256 reciprocal = ReciprocalAbove(_mm256_set1_ps(float(coverage)));
+    const V8 lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    uint32_t wrong = 0;
+    for (uint32_t n = 0; n < swtri::kMaxDividend; n += 8) {
+        const V8 dividends = Add(Set(n), lane);
+        const V8 expected = _mm256_min_epu32(Set(255), _mm256_setr_epi32(int(n / coverage), int((n + 1) / coverage),
+                                int((n + 2) / coverage), int((n + 3) / coverage), int((n + 4) / coverage),
+                                int((n + 5) / coverage), int((n + 6) / coverage), int((n + 7) / coverage)));
+        const V8 same = _mm256_cmpeq_epi32(HeldQuotient(dividends, reciprocal), expected);
+        wrong += uint32_t(8 - __builtin_popcount(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(same)))));
+    }
+    return wrong;
+}
+#endif
+
 } // namespace
 
-TEST(SWTriBlend, DivisionByCoverageIsExact)
+TEST(SWTriBlend, HeldQuotientIsExact)
 {
-    // Every dividend and coverage the 0x8888 blend can meet.
-    uint32_t wrong = 0;
-    for (uint32_t coverage = 1; coverage <= 256; ++coverage)
+    // Every dividend and coverage the 0x8888 blend can meet, a lane at a time and eight at once.
+    uint32_t wrong = 0, wrongLanes = 0;
+    for (uint32_t coverage = 1; coverage <= 256; ++coverage) {
+        const float reciprocal = swtri::ReciprocalAbove(coverage);
         for (uint32_t n = 0; n < swtri::kMaxDividend; ++n)
-            wrong += swtri::DivideByCoverage(n, coverage) != n / coverage;
+            wrong += swtri::HeldQuotient(n, reciprocal) != std::min(255u, n / coverage);
+#if SWTRI_AVX2_SPANS
+        if (SWTri_VectorisedSpans())
+            wrongLanes += HeldQuotientLanesWrong(coverage);
+#endif
+    }
     EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(wrongLanes, 0u);
 }
 
 TEST(SWTriTexturedFillers, NearestInto32Bit) { ExpectSamples(kNearest32); }

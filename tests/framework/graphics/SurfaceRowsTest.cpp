@@ -1,0 +1,74 @@
+#include "framework/graphics/SurfaceRows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace Nubra;
+
+namespace {
+
+// The blend a pixel at a time, as the rows' comment defines it.
+uint32_t Over(uint32_t s, uint32_t d)
+{
+    const uint32_t keep = 256 - (s >> 24);
+    if (keep == 256)
+        return d;
+    auto byte = [&](int i) { return ((d >> (8 * i) & 0xFF) * keep >> 8) << (8 * i); };
+    return s + (byte(0) | byte(1) | byte(2));
+}
+
+// Premultiplied source rows whose alpha is drawn from `alphas`, in runs of 1 to 40.
+std::vector<uint32_t> Source(std::mt19937& random, const std::vector<uint32_t>& alphas, int count)
+{
+    std::vector<uint32_t> row;
+    while (int(row.size()) < count) {
+        const uint32_t a = alphas[random() % alphas.size()];
+        for (int n = 1 + int(random() % 40); n > 0 && int(row.size()) < count; --n) {
+            auto channel = [&](int shift) { return (random() & 0xFF) * a / 255 << shift; };
+            row.push_back(a << 24 | channel(16) | channel(8) | channel(0));
+        }
+    }
+    return row;
+}
+
+// How many pixels from each one on share its class: transparent, opaque or partial.
+std::vector<uint8_t> Runs(const std::vector<uint32_t>& row)
+{
+    auto kind = [](uint32_t p) { return p >> 24 == 0 ? 0 : p >> 24 == 255 ? 1 : 2; };
+    std::vector<uint8_t> runs(row.size());
+    for (size_t i = row.size(); i-- > 0;)
+        runs[i] = uint8_t(i + 1 < row.size() && kind(row[i + 1]) == kind(row[i]) && runs[i + 1] < 255 ? runs[i + 1] + 1 : 1);
+    return runs;
+}
+
+} // namespace
+
+TEST(SurfaceRows, OverGivesEveryPixelItsOwnBlendForwardAndMirrored)
+{
+    // Rows around the four- and eight-pixel groups and the mirror's pieces, opaque, clear,
+    // partial and mixed, from a few offsets, against the blend a pixel at a time.
+    const std::vector<std::vector<uint32_t>> alphaSets = {{0}, {255}, {1, 128, 254}, {0, 255, 77}, {0, 9, 255}};
+    std::mt19937 random(3);
+    for (const auto& alphas : alphaSets)
+        for (int count : {0, 1, 5, 7, 8, 9, 15, 16, 17, 31, 33, 40, 63, 64, 70, 255, 256, 257, 600})
+            for (int offset : {0, 1, 3}) {
+                const std::vector<uint32_t> src = Source(random, alphas, count + offset);
+                std::vector<uint32_t> dest(src.size());
+                for (uint32_t& d : dest)
+                    d = random();
+                std::vector<uint32_t> expected = dest, rows = dest, runs = dest, mirrored = dest, expectedMirrored = dest;
+                for (size_t i = size_t(offset); i < src.size(); ++i) {
+                    expected[i] = Over(src[i], dest[i]);
+                    expectedMirrored[i] = Over(src[src.size() - 1 - i + size_t(offset)], dest[i]);
+                }
+                SurfaceRows::OverPremultiplied(rows.data() + offset, src.data() + offset, count);
+                const std::vector<uint8_t> lengths = Runs(src);
+                SurfaceRows::OverAlongRuns(runs.data() + offset, src.data() + offset, lengths.data() + offset, count);
+                SurfaceRows::OverPremultipliedMirrored(mirrored.data() + offset, src.data() + offset, count);
+                EXPECT_EQ(rows, expected) << "row of " << count << " from " << offset;
+                EXPECT_EQ(runs, expected) << "runs of " << count << " from " << offset;
+                EXPECT_EQ(mirrored, expectedMirrored) << "mirrored row of " << count << " from " << offset;
+            }
+}
