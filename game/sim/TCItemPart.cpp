@@ -16,6 +16,9 @@ namespace {
 
 enum PartBinding { kBindOrigin = 264, kBindClipWidth = 265, kBindMirror = 266 };
 
+// How much lighter a highlighted part is drawn.
+constexpr int kHighlightAlpha = 50;
+
 Nubra::Color FromRgba(uint32_t rgba)
 {
     return Nubra::Color(int(rgba >> 24), int((rgba >> 16) & 0xFF), int((rgba >> 8) & 0xFF), int(rgba & 0xFF));
@@ -49,6 +52,8 @@ TCItemPart::~TCItemPart()
 bool TCItemPart::IsOwnerVisible() const { return owner_.IsVisible(); }
 
 bool TCItemPart::IsShown() const { return visible_ && owner_.IsVisible(); }
+
+bool TCItemPart::IsOwnerHighlighted() const { return owner_.IsMouseOver(); }
 
 void TCItemPart::LoadFromXml(pugi::xml_node node)
 {
@@ -254,21 +259,14 @@ Nubra::Rect TCItemPart::GetOutline() const
             int(float(frame.width) * scale_), int(float(frame.height) * scale_)};
 }
 
-void TCItemPart::Draw(Nubra::Graphics& graphics)
+void TCItemPart::Draw(Nubra::Graphics& graphics, bool highlight)
 {
     if (!IsShown())
         return;
     DrawTrail(graphics);
-    const AnmFrame* frame = animation_ ? animation_->GetCurrentFrame() : nullptr;
-    Nubra::MemoryImage* sheet = animation_ ? animation_->GetCurrentImage() : nullptr;
-    if (frame && sheet) {
-        graphics.PushState();
-        graphics.SetColorizeImages(true);
-        graphics.SetColor(Nubra::Color(255, 255, 255, int(alpha_ * 255.0f)));
-        graphics.DrawImageMirror(sheet, GetOutline(), {frame->srcX, frame->srcY, frame->width, frame->height},
-                                 mirror_);
-        graphics.PopState();
-    }
+    DrawFrame(graphics, Nubra::DRAWMODE_NORMAL, int(alpha_ * 255.0f));
+    if (highlight)
+        DrawFrame(graphics, Nubra::DRAWMODE_ADDITIVE, kHighlightAlpha);
     if (effect_) {
         effect_->SetBinding(kBindGraphics, &graphics);
         effect_->RunEvent("render_ps");
@@ -276,6 +274,20 @@ void TCItemPart::Draw(Nubra::Graphics& graphics)
     }
     if (!text_.empty())
         DrawText(graphics);
+}
+
+void TCItemPart::DrawFrame(Nubra::Graphics& graphics, int drawMode, int alpha) const
+{
+    const AnmFrame* frame = animation_ ? animation_->GetCurrentFrame() : nullptr;
+    Nubra::MemoryImage* sheet = animation_ ? animation_->GetCurrentImage() : nullptr;
+    if (!frame || !sheet)
+        return;
+    graphics.PushState();
+    graphics.SetColorizeImages(true);
+    graphics.SetDrawMode(drawMode);
+    graphics.SetColor(Nubra::Color(255, 255, 255, alpha));
+    graphics.DrawImageMirror(sheet, GetOutline(), {frame->srcX, frame->srcY, frame->width, frame->height}, mirror_);
+    graphics.PopState();
 }
 
 void TCItemPart::DrawText(Nubra::Graphics& graphics) const

@@ -339,7 +339,7 @@ public:
     }
     bool IsOwnerVisible() const override { return ownerVisible_; }
     bool IsDrawable() const override { return drawable_; }
-    void Draw(Nubra::Graphics&) override { trace_.push_back("draw " + name_); }
+    void Draw(Nubra::Graphics&, bool) override { trace_.push_back("draw " + name_); }
     Nubra::Rect GetOutline() const override { return {0, 0, 1, 1}; }
 
 private:

@@ -169,7 +169,7 @@ TEST_F(ZOrderDrawing, AStaticSceneDrawsInDepthOrder)
     solver.Rebuild();
     for (TCBoardPart* part : solver.GetOrder())
         if (part->IsOwnerVisible() && part->IsDrawable())
-            part->Draw(graphics);
+            part->Draw(graphics, false);
 
     // The tint by white may take a step off a full channel.
     auto colour = [&screen](int x, int y) {
