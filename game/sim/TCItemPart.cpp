@@ -266,7 +266,7 @@ void TCItemPart::Draw(Nubra::Graphics& graphics, bool highlight)
     DrawTrail(graphics);
     DrawFrame(graphics, Nubra::DRAWMODE_NORMAL, int(alpha_ * 255.0f));
     if (highlight)
-        DrawFrame(graphics, Nubra::DRAWMODE_ADDITIVE, kHighlightAlpha);
+        DrawFrame(graphics, Nubra::DRAWMODE_ADDITIVE, int(float(kHighlightAlpha) * alpha_));
     if (effect_) {
         effect_->SetBinding(kBindGraphics, &graphics);
         effect_->RunEvent("render_ps");

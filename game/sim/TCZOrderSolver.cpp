@@ -19,6 +19,8 @@ std::string PartPath(const TCItemPart& part) { return part.GetOwner().GetName() 
 
 const char* Name(const std::string& text) { return text.c_str(); }
 
+constexpr int kProbeSpacing = 6;
+
 // The part that places a chain of depth parents on its object: the first without a parent there.
 const TCItemPart& PrimaryPart(const TCItemPart& part)
 {
@@ -61,7 +63,6 @@ void TCZOrderSolver::Rebuild()
     BuildOrder();
     if (IsDeveloperMode() && DebugSettings().AutoDumpZOrder) {
         DumpZOrder(Nubra::gNubraAppBase ? Nubra::gNubraAppBase->GetAppDataFolder() : ".");
-        LogZParentRegister();
     }
 }
 
@@ -266,6 +267,10 @@ void TCZOrderSolver::ReportFaults()
                     report.push_back(Nubra::StrFormat("   -- <%s>", Name(PartPath(*child))));
         }
     }
+    if (DebugSettings().AutoDumpZOrder) {
+        const std::vector<std::string> parents = ZParentRegister();
+        report.insert(report.end(), parents.begin(), parents.end());
+    }
     std::string text;
     for (const std::string& line : report)
         text += line + "\n";
@@ -277,16 +282,17 @@ void TCZOrderSolver::ReportFaults()
         WriteLog("%s", line.c_str());
 }
 
-void TCZOrderSolver::LogZParentRegister() const
+std::vector<std::string> TCZOrderSolver::ZParentRegister() const
 {
-    WriteLog("ZParent register:");
+    std::vector<std::string> lines{"ZParent register:"};
     const TCItemPart* listed = nullptr;
     for (const auto& [parent, child] : children_) {
         if (parent != listed)
-            WriteLog("  +Parent object: <%s>", Name(PartPath(*parent)));
+            lines.push_back(Nubra::StrFormat("  +Parent object: <%s>", Name(PartPath(*parent))));
         listed = parent;
-        WriteLog("   -object: <%s>", Name(PartPath(*child)));
+        lines.push_back(Nubra::StrFormat("   -object: <%s>", Name(PartPath(*child))));
     }
+    return lines;
 }
 
 void TCZOrderSolver::ProbeBoss()
@@ -296,7 +302,8 @@ void TCZOrderSolver::ProbeBoss()
             continue;
         ForEachColumn(line, [this](int x, int y) {
             const Place behind = NearestAt(x, y - 1);
-            if (behind.line >= 0)
+            // A comb rather than a wall, so what lies behind still shows.
+            if (behind.line >= 0 && x % kProbeSpacing == 0)
                 probes_.push_back({x, y, behind.row});
         });
     }

@@ -42,8 +42,8 @@ public:
     void BuildOrder();
     // "debug_z.log" in the folder: the parts in drawing order. False when it cannot be written.
     bool DumpZOrder(const std::string& folder) const;
-    // Every depth parent with the parts that follow it, into the developer log.
-    void LogZParentRegister() const;
+    // Every depth parent with the parts that follow it, as the developer log lists them.
+    std::vector<std::string> ZParentRegister() const;
     void DrawDebugLines(Nubra::Graphics& graphics) const override;
 
     // Valid once the order is built.
@@ -81,7 +81,8 @@ private:
     // A depth parent that only another object has: the part cannot follow it.
     void CheckCrossParent(const TCItemPart& part);
     void ProbeBoss();
-    // What the build found wrong, written once for as long as it stays the same.
+    // What the build found wrong (and the depth parents, when the order is dumped), written
+    // once for as long as it stays the same.
     void ReportFaults();
 
     TCItemList& items_;
