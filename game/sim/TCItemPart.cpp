@@ -1,5 +1,7 @@
 #include "game/sim/TCItemPart.h"
 
+#include <algorithm>
+
 #include "engine/core/ContentFaults.h"
 #include "engine/core/EffectFile.h"
 #include "engine/core/GameClock.h"
@@ -60,10 +62,12 @@ void TCItemPart::LoadFromXml(pugi::xml_node node)
     std::string effect;
     XmlGetString(node, "name", name_);
     XmlGetString(node, "effect", effect);
-    std::string font;
+    std::string font, subFont;
     showsText_ = XmlGetString(node, "font", font);
     if (showsText_)
         font_ = FindFont(font);
+    if (XmlGetString(node, "sub_font", subFont))
+        subFont_ = FindFont(subFont);
     XmlGetInt(node, "offs_x", offset_.x);
     XmlGetInt(node, "offs_y", offset_.y);
     XmlGetInt(node, "scale_point_x", scalePoint_.x);
@@ -292,11 +296,24 @@ void TCItemPart::DrawFrame(Nubra::Graphics& graphics, int drawMode, int alpha) c
 
 void TCItemPart::DrawText(Nubra::Graphics& graphics) const
 {
-    if (!font_)
-        return;
     const Nubra::Rect at = FrameRect();
-    const int baseline = at.y + font_->GetAscent();
+    int top = at.y;
+    // The first line in the part's font, the lines below it in its sub font when it has one.
+    Nubra::Font* font = font_;
+    for (size_t start = 0; start <= text_.size() && font;) {
+        const size_t end = std::min(text_.find(L'\n', start), text_.size());
+        DrawTextLine(graphics, *font, {at.x, top}, text_.substr(start, end - start));
+        top += font->GetHeight();
+        start = end + 1;
+        font = subFont_ ? subFont_ : font_;
+    }
+}
+
+void TCItemPart::DrawTextLine(Nubra::Graphics& graphics, Nubra::Font& font, Nubra::Point at,
+                              const std::wstring& line) const
+{
+    const int baseline = at.y + font.GetAscent();
     if (shadowColour_ & 0xFF)
-        font_->DrawString(&graphics, at.x + 1, baseline + 1, text_, FromRgba(shadowColour_), graphics.clipRect);
-    font_->DrawString(&graphics, at.x, baseline, text_, FromRgba(textColour_), graphics.clipRect);
+        font.DrawString(&graphics, at.x + 1, baseline + 1, line, FromRgba(shadowColour_), graphics.clipRect);
+    font.DrawString(&graphics, at.x, baseline, line, FromRgba(textColour_), graphics.clipRect);
 }

@@ -105,6 +105,7 @@ private:
     Nubra::Rect FrameRect() const;
     void DrawFrame(Nubra::Graphics& graphics, int drawMode, int alpha) const;
     void DrawText(Nubra::Graphics& graphics) const;
+    void DrawTextLine(Nubra::Graphics& graphics, Nubra::Font& font, Nubra::Point at, const std::wstring& line) const;
     void DrawTrail(Nubra::Graphics& graphics) const;
 
     TCItem& owner_;
@@ -126,7 +127,7 @@ private:
     uint32_t shadowColour_ = 0; // RRGGBBAA; none while its alpha is 0
     Nubra::Font* font_ = nullptr;
     bool showsText_ = false;
-    Nubra::Font* subFont_ = nullptr;
+    Nubra::Font* subFont_ = nullptr; // the text's lines after the first
     std::string name_;
     std::string clip_;
     std::string zParent_;
