@@ -269,8 +269,10 @@ void TCItemPart::Draw(Nubra::Graphics& graphics, bool highlight)
         return;
     DrawTrail(graphics);
     DrawFrame(graphics, Nubra::DRAWMODE_NORMAL, int(alpha_ * 255.0f));
-    if (highlight)
-        DrawFrame(graphics, Nubra::DRAWMODE_ADDITIVE, int(float(kHighlightAlpha) * alpha_));
+    // The additive pass lights every pixel the picture touches, whatever its own cover: a
+    // faded part (a faint stain) would shine, so only a part at full strength is lit.
+    if (highlight && alpha_ >= 1.0f)
+        DrawFrame(graphics, Nubra::DRAWMODE_ADDITIVE, kHighlightAlpha);
     if (effect_) {
         effect_->SetBinding(kBindGraphics, &graphics);
         effect_->RunEvent("render_ps");
