@@ -148,8 +148,12 @@ bool TCBoss::FitsHands(const std::string& idleClip) const
 
 void TCBoss::ScheduleAnimation(TCItemPart* part, const std::string& name)
 {
-    // The hands may have changed since the clip began; the replay shows them as they are.
-    TCMoveItem::ScheduleAnimation(part, IsIdleClip(name) && !FitsHands(name) ? IdleClip() : name);
+    // The hands may have changed since the clip began; the replay shows them as they are, chosen
+    // without a draw of chance, so that the game's own draws come out as before.
+    const bool stale = IsIdleClip(name) && !FitsHands(name);
+    TCMoveItem::ScheduleAnimation(
+        part, stale ? ClipByHands("boss_idle_full_second", "boss_idle_full", "boss_idle_second", "boss_idle_empty1")
+                    : name);
 }
 
 void TCBoss::PlayLoopedAnimation(const std::string& name)

@@ -17,8 +17,6 @@ namespace {
 
 std::string PartPath(const TCItemPart& part) { return part.GetOwner().GetName() + ":" + part.GetName(); }
 
-const char* Name(const std::string& text) { return text.c_str(); }
-
 constexpr int kProbeSpacing = 6;
 
 // The part that places a chain of depth parents on its object: the first without a parent there.
@@ -61,9 +59,8 @@ void TCZOrderSolver::Rebuild()
     for (const auto& item : items_.GetItems())
         item->RegisterZOrder(*this);
     BuildOrder();
-    if (IsDeveloperMode() && DebugSettings().AutoDumpZOrder) {
+    if (IsDeveloperMode() && DebugSettings().AutoDumpZOrder)
         DumpZOrder(Nubra::gNubraAppBase ? Nubra::gNubraAppBase->GetAppDataFolder() : ".");
-    }
 }
 
 void TCZOrderSolver::RegisterOverPart(TCItemPart& part) { over_.push_back(&part); }
@@ -87,11 +84,11 @@ void TCZOrderSolver::CheckCrossParent(const TCItemPart& part)
             continue;
         const TCItemPart& primary = PrimaryPart(*parent);
         faults_.push_back(Nubra::StrFormat("WARNING: Crossparent part: part: <%s>, parent: <%s>",
-                                           Name(PartPath(part)), Name(PartPath(*parent))));
-        faults_.push_back(Nubra::StrFormat("         primary part: <%s>", Name(PartPath(primary))));
+                                           PartPath(part).c_str(), PartPath(*parent).c_str()));
+        faults_.push_back(Nubra::StrFormat("         primary part: <%s>", PartPath(primary).c_str()));
         return;
     }
-    faults_.push_back(Nubra::StrFormat("WARNING: Invalid part (no zorder, no zparent): <%s>", Name(PartPath(part))));
+    faults_.push_back(Nubra::StrFormat("WARNING: Invalid part (no zorder, no zparent): <%s>", PartPath(part).c_str()));
 }
 
 void TCZOrderSolver::RegisterPart(TCItemPart& part)
@@ -236,7 +233,7 @@ void TCZOrderSolver::BuildOrder()
         if (emitted_.count(child))
             continue;
         faults_.push_back(
-            Nubra::StrFormat("WARNING: Invalid part (no zorder, no zparent): <%s>", Name(PartPath(*child))));
+            Nubra::StrFormat("WARNING: Invalid part (no zorder, no zparent): <%s>", PartPath(*child).c_str()));
         Emit(child);
     }
     order_.assign(parts_.begin(), parts_.end());
@@ -253,7 +250,7 @@ void TCZOrderSolver::ReportFaults()
     if (!isolated_.empty()) {
         report.push_back("Error! Isolated parts (no zorder, no zparent):\n--------------------------------------------");
         for (const TCItemPart* part : isolated_)
-            report.push_back(Nubra::StrFormat("   --- part: <%s>", Name(PartPath(*part))));
+            report.push_back(Nubra::StrFormat("   --- part: <%s>", PartPath(*part).c_str()));
         report.push_back("-end----------------------------------------");
     }
     if (rootMissing_) {
@@ -261,10 +258,10 @@ void TCZOrderSolver::ReportFaults()
         report.push_back("Root objects:");
         for (int line : brokenRoots_) {
             const TCItemPart* root = lines_[size_t(line)].part;
-            report.push_back(Nubra::StrFormat("  [root]: <%s>", Name(PartPath(*root))));
+            report.push_back(Nubra::StrFormat("  [root]: <%s>", PartPath(*root).c_str()));
             for (const auto& [parent, child] : children_)
                 if (parent == root)
-                    report.push_back(Nubra::StrFormat("   -- <%s>", Name(PartPath(*child))));
+                    report.push_back(Nubra::StrFormat("   -- <%s>", PartPath(*child).c_str()));
         }
     }
     if (DebugSettings().AutoDumpZOrder) {
@@ -288,9 +285,9 @@ std::vector<std::string> TCZOrderSolver::ZParentRegister() const
     const TCItemPart* listed = nullptr;
     for (const auto& [parent, child] : children_) {
         if (parent != listed)
-            lines.push_back(Nubra::StrFormat("  +Parent object: <%s>", Name(PartPath(*parent))));
+            lines.push_back(Nubra::StrFormat("  +Parent object: <%s>", PartPath(*parent).c_str()));
         listed = parent;
-        lines.push_back(Nubra::StrFormat("   -object: <%s>", Name(PartPath(*child))));
+        lines.push_back(Nubra::StrFormat("   -object: <%s>", PartPath(*child).c_str()));
     }
     return lines;
 }
