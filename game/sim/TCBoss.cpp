@@ -134,6 +134,46 @@ void TCBoss::Notify(int code)
         walking_ = false;
 }
 
+bool TCBoss::IsIdleClip(const std::string& name)
+{
+    return std::find(std::begin(kIdleClips), std::end(kIdleClips), name) != std::end(kIdleClips);
+}
+
+bool TCBoss::FitsHands(const std::string& idleClip) const
+{
+    if (hands_[kPrimary].empty() && hands_[kSecondary].empty())
+        return idleClip == "boss_idle_empty1" || idleClip == "boss_idle_empty2";
+    return idleClip == IdleClip();
+}
+
+void TCBoss::ScheduleAnimation(TCItemPart* part, const std::string& name)
+{
+    // The hands may have changed since the clip began; the replay shows them as they are, chosen
+    // without a draw of chance, so that the game's own draws come out as before.
+    const bool stale = IsIdleClip(name) && !FitsHands(name);
+    TCMoveItem::ScheduleAnimation(
+        part, stale ? ClipByHands("boss_idle_full_second", "boss_idle_full", "boss_idle_second", "boss_idle_empty1")
+                    : name);
+}
+
+void TCBoss::PlayLoopedAnimation(const std::string& name)
+{
+    if (walking_ && IsIdleClip(name))
+        return;
+    TCMoveItem::PlayLoopedAnimation(name);
+}
+
+void TCBoss::ResetAnimation()
+{
+    TCMoveItem::ResetAnimation();
+    for (const char* clip : kIdleClips)
+        RemoveAnimationTiming(clip);
+    walking_ = false;
+    bonusOn_ = false;
+    bonusLeft_ = 0.0f;
+    SetTrail(false, kTrailRate, kTrailPeriod);
+}
+
 float TCBoss::GetMoveSpeed() const
 {
     float speed = TCMoveItem::GetMoveSpeed();

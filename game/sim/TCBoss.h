@@ -33,6 +33,12 @@ public:
     void SetActive(bool active) override;
     // On arrival the idle clip follows the hands; code 4 ends the walk.
     void Notify(int code) override;
+    // An idle replay is armed for the clip of what the hands hold now.
+    void ScheduleAnimation(TCItemPart* part, const std::string& name) override;
+    // Leaving the level: no replay of the idle clips whose images go, no walk, no trail.
+    void ResetAnimation() override;
+    // An idle replay that comes due on the way is dropped: the walk keeps its clip.
+    void PlayLoopedAnimation(const std::string& name) override;
     void Update() override;
     // Tested first, then carried out as the test decided.
     bool OnUse(TCItem* target, bool testOnly) override;
@@ -78,6 +84,9 @@ private:
         const char* sound = nullptr;
     };
 
+    static bool IsIdleClip(const std::string& name);
+    // The idle clip the hands call for; either empty-handed clip fits empty hands.
+    bool FitsHands(const std::string& idleClip) const;
     std::string ClipByHands(const char* both, const char* primary, const char* secondary, const char* none) const;
     Exchange Plan(TCItem* target) const;
     Exchange PlanMaterial(const TCItem* target) const;

@@ -1,5 +1,7 @@
 #include "game/sim/TCItemPart.h"
 
+#include <algorithm>
+
 #include "engine/core/ContentFaults.h"
 #include "engine/core/EffectFile.h"
 #include "engine/core/GameClock.h"
@@ -15,6 +17,9 @@
 namespace {
 
 enum PartBinding { kBindOrigin = 264, kBindClipWidth = 265, kBindMirror = 266 };
+
+// How much lighter a highlighted part is drawn.
+constexpr int kHighlightAlpha = 50;
 
 Nubra::Color FromRgba(uint32_t rgba)
 {
@@ -50,15 +55,19 @@ bool TCItemPart::IsOwnerVisible() const { return owner_.IsVisible(); }
 
 bool TCItemPart::IsShown() const { return visible_ && owner_.IsVisible(); }
 
+bool TCItemPart::IsOwnerHighlighted() const { return owner_.IsMouseOver(); }
+
 void TCItemPart::LoadFromXml(pugi::xml_node node)
 {
     std::string effect;
     XmlGetString(node, "name", name_);
     XmlGetString(node, "effect", effect);
-    std::string font;
+    std::string font, subFont;
     showsText_ = XmlGetString(node, "font", font);
     if (showsText_)
         font_ = FindFont(font);
+    if (XmlGetString(node, "sub_font", subFont))
+        subFont_ = FindFont(subFont);
     XmlGetInt(node, "offs_x", offset_.x);
     XmlGetInt(node, "offs_y", offset_.y);
     XmlGetInt(node, "scale_point_x", scalePoint_.x);
@@ -254,21 +263,16 @@ Nubra::Rect TCItemPart::GetOutline() const
             int(float(frame.width) * scale_), int(float(frame.height) * scale_)};
 }
 
-void TCItemPart::Draw(Nubra::Graphics& graphics)
+void TCItemPart::Draw(Nubra::Graphics& graphics, bool highlight)
 {
     if (!IsShown())
         return;
     DrawTrail(graphics);
-    const AnmFrame* frame = animation_ ? animation_->GetCurrentFrame() : nullptr;
-    Nubra::MemoryImage* sheet = animation_ ? animation_->GetCurrentImage() : nullptr;
-    if (frame && sheet) {
-        graphics.PushState();
-        graphics.SetColorizeImages(true);
-        graphics.SetColor(Nubra::Color(255, 255, 255, int(alpha_ * 255.0f)));
-        graphics.DrawImageMirror(sheet, GetOutline(), {frame->srcX, frame->srcY, frame->width, frame->height},
-                                 mirror_);
-        graphics.PopState();
-    }
+    DrawFrame(graphics, Nubra::DRAWMODE_NORMAL, int(alpha_ * 255.0f));
+    // The additive pass lights every pixel the picture touches, whatever its own cover: a
+    // faded part (a faint stain) would shine, so only a part at full strength is lit.
+    if (highlight && alpha_ >= 1.0f)
+        DrawFrame(graphics, Nubra::DRAWMODE_ADDITIVE, kHighlightAlpha);
     if (effect_) {
         effect_->SetBinding(kBindGraphics, &graphics);
         effect_->RunEvent("render_ps");
@@ -278,13 +282,40 @@ void TCItemPart::Draw(Nubra::Graphics& graphics)
         DrawText(graphics);
 }
 
+void TCItemPart::DrawFrame(Nubra::Graphics& graphics, int drawMode, int alpha) const
+{
+    const AnmFrame* frame = animation_ ? animation_->GetCurrentFrame() : nullptr;
+    Nubra::MemoryImage* sheet = animation_ ? animation_->GetCurrentImage() : nullptr;
+    if (!frame || !sheet)
+        return;
+    graphics.PushState();
+    graphics.SetColorizeImages(true);
+    graphics.SetDrawMode(drawMode);
+    graphics.SetColor(Nubra::Color(255, 255, 255, alpha));
+    graphics.DrawImageMirror(sheet, GetOutline(), {frame->srcX, frame->srcY, frame->width, frame->height}, mirror_);
+    graphics.PopState();
+}
+
 void TCItemPart::DrawText(Nubra::Graphics& graphics) const
 {
-    if (!font_)
-        return;
     const Nubra::Rect at = FrameRect();
-    const int baseline = at.y + font_->GetAscent();
+    int top = at.y;
+    // The first line in the part's font, the lines below it in its sub font when it has one.
+    Nubra::Font* font = font_;
+    for (size_t start = 0; start <= text_.size() && font;) {
+        const size_t end = std::min(text_.find(L'\n', start), text_.size());
+        DrawTextLine(graphics, *font, {at.x, top}, text_.substr(start, end - start));
+        top += font->GetHeight();
+        start = end + 1;
+        font = subFont_ ? subFont_ : font_;
+    }
+}
+
+void TCItemPart::DrawTextLine(Nubra::Graphics& graphics, Nubra::Font& font, Nubra::Point at,
+                              const std::wstring& line) const
+{
+    const int baseline = at.y + font.GetAscent();
     if (shadowColour_ & 0xFF)
-        font_->DrawString(&graphics, at.x + 1, baseline + 1, text_, FromRgba(shadowColour_), graphics.clipRect);
-    font_->DrawString(&graphics, at.x, baseline, text_, FromRgba(textColour_), graphics.clipRect);
+        font.DrawString(&graphics, at.x + 1, baseline + 1, line, FromRgba(shadowColour_), graphics.clipRect);
+    font.DrawString(&graphics, at.x, baseline, line, FromRgba(textColour_), graphics.clipRect);
 }

@@ -42,7 +42,8 @@ public:
 
     bool IsOwnerVisible() const override;
     bool IsDrawable() const override { return visible_; }
-    void Draw(Nubra::Graphics& graphics) override;
+    void Draw(Nubra::Graphics& graphics, bool highlight) override;
+    bool IsOwnerHighlighted() const override;
     Nubra::Rect GetOutline() const override;
 
     // The scene's "part" element; the part's animation file is read last.
@@ -83,7 +84,7 @@ public:
     const std::string& GetZParentName() const { return zParent_; }
     bool IsMirrored() const { return mirror_; }
     bool IsZOver() const { return zOver_; }
-    bool IsCheckmark() const { return checkmark_; }
+    bool IsCheckmark() const override { return checkmark_; }
     const FloorLine& GetFloorLine() const { return floor_; }
     // Walkers keep their feet on the floor line as they move.
     void SetFloorLine(const FloorLine& line) { floor_ = line; }
@@ -102,7 +103,9 @@ private:
     void LoadAnimation();
     // Where the current frame lands on the screen, before scaling.
     Nubra::Rect FrameRect() const;
+    void DrawFrame(Nubra::Graphics& graphics, int drawMode, int alpha) const;
     void DrawText(Nubra::Graphics& graphics) const;
+    void DrawTextLine(Nubra::Graphics& graphics, Nubra::Font& font, Nubra::Point at, const std::wstring& line) const;
     void DrawTrail(Nubra::Graphics& graphics) const;
 
     TCItem& owner_;
@@ -124,7 +127,7 @@ private:
     uint32_t shadowColour_ = 0; // RRGGBBAA; none while its alpha is 0
     Nubra::Font* font_ = nullptr;
     bool showsText_ = false;
-    Nubra::Font* subFont_ = nullptr;
+    Nubra::Font* subFont_ = nullptr; // the text's lines after the first
     std::string name_;
     std::string clip_;
     std::string zParent_;

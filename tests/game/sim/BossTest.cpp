@@ -335,6 +335,43 @@ TEST_F(BossTrail, TheSpeedBonusLeavesGhostsThatFadeWithinAFewSteps)
     EXPECT_EQ(body->GetTrailSize(), 0u);
 }
 
+TEST_F(BossTest, AnIdleReplayFollowsTheHandsAsTheyAreWhenItIsArmed)
+{
+    Hold("0100", "");
+    boss_->ScheduleAnimation(nullptr, "boss_idle_empty2");
+    EXPECT_EQ(boss_->GetScheduledAnimation(), "boss_idle_full") << "he took something since the clip began";
+    Hold("", "");
+    boss_->ScheduleAnimation(nullptr, "boss_idle_empty2");
+    EXPECT_EQ(boss_->GetScheduledAnimation(), "boss_idle_empty2") << "either empty-handed clip fits";
+}
+
+TEST_F(BossTrail, AnIdleReplayDueOnTheWayLeavesTheWalkItsClipAndNoneFiresAfterTheLevel)
+{
+    ImageLib::Image sheet(10, 20);
+    ASSERT_TRUE(ImageLib::WritePNGImage("gfx/sheet.png", sheet));
+    WriteAnimation("boss", {MakeClip("bossboss_idle_empty1"), MakeClip("bossboss_idle_empty2"),
+                            MakeClip("bossboss_move_empty")});
+    // A second boss with a body; the floor's walker goes by the name.
+    auto* walker = static_cast<TCBoss*>(Add<TCBoss>("<object name='boss' start_point='A'><part name='boss'/></object>"));
+    walker->BindPerson();
+    walker->SetActive(true);
+    const TCItemPart* body = walker->FindPart("boss");
+    for (const char* idle : {"boss_idle_empty1", "boss_idle_empty2"})
+        walker->AddAnimationTiming(idle, 0, 0.05f, 0.05f);
+    walker->ScheduleAnimation(nullptr, "boss_idle_empty1");
+    walker->AddTarget(tray_);
+    for (int i = 0; i < 10; ++i)
+        walker->Update();
+    ASSERT_TRUE(walker->IsMoving());
+    EXPECT_EQ(body->GetCurrentClip(), "boss_move_empty");
+
+    walker->ScheduleAnimation(nullptr, "boss_idle_empty1");
+    walker->ResetAnimation();
+    for (int i = 0; i < 10; ++i)
+        walker->Update();
+    EXPECT_EQ(body->GetCurrentClip(), "boss_move_empty") << "the idle clips' images are gone";
+}
+
 TEST_F(BossTrail, TheHeldItemsShowWhatTheHandsHoldOverTheBody)
 {
     WriteAnimation("held_items", {MakeClip("held_items0200")});

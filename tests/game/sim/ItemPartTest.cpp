@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "ItemFixtures.h"
+#include "engine/core/TCEngine.h"
+#include "framework/app/AppTestSupport.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/text/Font.h"
 #include "game/sim/TCItemPart.h"
 
 namespace simtest {
@@ -92,6 +97,46 @@ TEST_F(ItemParts, APartReadsItsPlaceAndItsOwnEffectRunsAtCreation)
     EXPECT_TRUE(over.IsZOver());
     EXPECT_EQ(over.GetZParentName(), "") << "a part over everything has no place in depth";
     EXPECT_EQ(over.GetFloorLine()[0].x, 0);
+}
+
+// An engine for the fonts parts look up by name.
+class FontEngine : public TCEngine {
+public:
+    FontEngine() { productName = apptest::UniqueProduct("PartFonts"); }
+    bool ChangeDirHook(const std::string&) override { return true; }
+    using TCEngine::LoadFonts;
+};
+
+TEST_F(ItemParts, TextLinesAfterTheFirstAreDrawnInTheSubFont)
+{
+    FontEngine engine;
+    pugi::xml_document fonts;
+    ASSERT_TRUE(fonts.load_string("<root><font name='big' type='System' face='Arial' size='30'/>"
+                                  "<font name='small' type='System' face='Arial' size='10'/></root>"));
+    engine.LoadFonts(fonts.child("root"));
+    TCItemPart& part = Part("<part name='cash' font='big' sub_font='small'/>");
+    FindItemByName("x")->SetActive(true);
+    part.SetText(L"H\nH", 0xFFFFFFFF, 0);
+    Nubra::MemoryImage screen;
+    screen.Create(60, 80);
+    Nubra::Graphics graphics(&screen);
+    part.Draw(graphics, false);
+
+    // The rows with ink, as runs of [first, last].
+    std::vector<std::pair<int, int>> lines;
+    for (int y = 0; y < 80; ++y) {
+        bool ink = false;
+        for (int x = 0; x < 60; ++x)
+            ink = ink || (screen.GetBits()[y * 60 + x] & 0xFFFFFF) != 0;
+        if (ink && (lines.empty() || lines.back().second != y - 1))
+            lines.emplace_back(y, y);
+        else if (ink)
+            lines.back().second = y;
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    const int big = lines[0].second - lines[0].first, small = lines[1].second - lines[1].first;
+    EXPECT_LT(small * 2, big) << "the second line is in the small font";
+    EXPECT_GE(lines[1].first, engine.GetFont("big")->GetHeight()) << "below a whole line of the big one";
 }
 
 } // namespace

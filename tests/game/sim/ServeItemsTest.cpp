@@ -42,6 +42,10 @@ TEST_F(ServeItems, ProductCodesJoinOnlyAsSingleProductsAndOnlyForAWaitingClient)
     for (const Row& row : rows)
         EXPECT_EQ(CombineProducts(row.a, row.b), row.combined) << row.a << " + " << row.b;
     EXPECT_EQ(CombineProducts("01", "0300"), "");
+    const Row pairs[] = {{"", "0102", "no"}, {"0102", "0304", "yes"}, {"0102", "0300", "no"}, {"0100", "0304", "no"},
+                         {"0102", "", "yes"}};
+    for (const Row& row : pairs)
+        EXPECT_EQ(IsDoubleProductPair(row.a, row.b) ? "yes" : "no", std::string(row.combined)) << row.a << " + " << row.b;
     EXPECT_NE(log_.Text().find("WARNING: Product code '01' is not four digits"), std::string::npos);
 
     EXPECT_EQ(JoinForClient("0100", "0200"), "") << "nobody wants coffee with cake";
