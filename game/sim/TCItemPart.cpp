@@ -103,6 +103,7 @@ void TCItemPart::LoadEffect(const std::string& name)
     effect_->SetBinding(kBindClipWidth, &clipWidth_);
     effect_->SetBinding(kBindMirror, &mirror_);
     effect_->SetTarget(this);
+    effect_->SetParticleHost(true);
     effect_->RunEvent("oncreate");
 }
 
