@@ -99,9 +99,7 @@ void TCItemPart::LoadEffect(const std::string& name)
         return;
     effect_->SetBinding(kBindTargetBlock, &ownBlock_);
     effect_->SetBinding(kBindVisibleFlag, &visible_);
-    effect_->SetBinding(kBindOrigin, &origin_);
-    effect_->SetBinding(kBindClipWidth, &clipWidth_);
-    effect_->SetBinding(kBindMirror, &mirror_);
+    BindPlacement(*effect_);
     effect_->SetTarget(this);
     effect_->SetParticleHost(true);
     effect_->RunEvent("oncreate");
@@ -173,6 +171,13 @@ void TCItemPart::SetVisible(bool visible)
 }
 
 bool TCItemPart::RunEvent(const char* name) { return effect_ && effect_->RunEvent(name); }
+
+void TCItemPart::BindPlacement(TCEffect& effect)
+{
+    effect.SetBinding(kBindOrigin, &origin_);
+    effect.SetBinding(kBindClipWidth, &clipWidth_);
+    effect.SetBinding(kBindMirror, &mirror_);
+}
 
 void TCItemPart::Update()
 {

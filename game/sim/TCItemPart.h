@@ -66,6 +66,9 @@ public:
     float GetClipDuration() const;
     // Runs an event on the part's own effect; false when it has none of that name.
     bool RunEvent(const char* name);
+    // Hands the effect where the part stands, how wide its clip is and whether it is mirrored,
+    // as the worker's smoke reads them; the part must outlive the binding.
+    void BindPlacement(TCEffect& effect);
     // Lets go of the clips' images; they come back on the next clip request.
     void ReleaseClipImages();
     // A ghost of the current frame where it is drawn now; it fades as its life runs down.
