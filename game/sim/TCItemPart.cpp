@@ -1,5 +1,8 @@
 #include "game/sim/TCItemPart.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/ContentFaults.h"
 #include "engine/core/EffectFile.h"
 #include "engine/core/GameClock.h"
@@ -210,6 +213,12 @@ void TCItemPart::ReleaseClipImages()
         animation_->ReleaseImages();
 }
 
+void TCItemPart::LoadClipImages()
+{
+    if (animation_)
+        animation_->LoadImages(name_ + skin_ + (checkmark_ ? std::string() : orient_));
+}
+
 void TCItemPart::AddTrailEntry()
 {
     const AnmFrame* frame = animation_ ? animation_->GetCurrentFrame() : nullptr;
@@ -275,6 +284,8 @@ void TCItemPart::Draw(Nubra::Graphics& graphics)
                                  mirror_);
         graphics.PopState();
     }
+    if (progress_ >= 0.0f)
+        DrawProgress(graphics);
     if (effect_) {
         effect_->SetBinding(kBindGraphics, &graphics);
         effect_->RunEvent("render_ps");
@@ -282,6 +293,24 @@ void TCItemPart::Draw(Nubra::Graphics& graphics)
     }
     if (!text_.empty())
         DrawText(graphics);
+}
+
+void TCItemPart::DrawProgress(Nubra::Graphics& graphics) const
+{
+    constexpr int kHeight = 4;
+    const Nubra::Rect frame = GetOutline();
+    const int inset = std::max(1, frame.width / 8);
+    const int width = frame.width - 2 * inset;
+    if (width < 1)
+        return;
+    const int top = frame.y + frame.height - kHeight - 1;
+    const int done = int(std::lround(std::clamp(progress_, 0.0f, 1.0f) * float(width)));
+    const Nubra::Color saved = graphics.GetColor();
+    graphics.SetColor(Nubra::Color(60, 40, 20, int(alpha_ * 170.0f)));
+    graphics.FillRect(frame.x + inset, top, width, kHeight);
+    graphics.SetColor(Nubra::Color(110, 200, 60, int(alpha_ * 255.0f)));
+    graphics.FillRect(frame.x + inset, top, done, kHeight);
+    graphics.SetColor(saved);
 }
 
 void TCItemPart::DrawText(Nubra::Graphics& graphics) const
