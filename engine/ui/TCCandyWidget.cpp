@@ -195,6 +195,7 @@ void TCCandyWidget::SetEffect(std::unique_ptr<TCEffect> effect)
     effect_->SetBinding(kBindWidget, this);
     effect_->SetBinding(kBindChildRecords, &childRecords_);
     effect_->SetTarget(this);
+    effect_->SetParticleHost(true);
 }
 
 bool TCCandyWidget::RunEffect(const char* event) { return effect_ && effect_->RunEvent(event); }

@@ -101,6 +101,7 @@ void TBoard_Hud::BindElements()
     upgrade_ = group({"upgrade_btn", "upgrade_back"});
     goalSplash_ = Find("goal_splash");
     expertSplash_ = Find("expert_splash");
+    expertStars_ = FindBelow(expertSplash_, "stars");
     survivalEndSplash_ = Find("surv_end_splash");
     careerPart_ = Find("left_part");
     survivalPart_ = Find("left_survival_part");
@@ -200,6 +201,7 @@ void TBoard_Hud::ShowGoalSplash()
 void TBoard_Hud::ShowExpertSplash()
 {
     Replay(expertSplash_);
+    Replay(expertStars_);
     PlaySound("expert");
 }
 

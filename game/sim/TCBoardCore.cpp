@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/XmlHelpers.h"
 #include "engine/core/TCDebugSettings.h"
+#include "engine/core/TCParticleRegistry.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SharedImage.h"
 #include "framework/raster/SWTriFillerTable.h"
@@ -386,6 +387,8 @@ void TCBoardCore::Update()
         if (item.IsActive())
             item.Update();
     });
+    // Item parts advance their own particles; a game object's own effects are advanced here.
+    UpdateUnhostedParticles(gFrameTime);
     UpdateLogic();
     WorkOffClicks();
     TestLevelEnd();
@@ -499,6 +502,8 @@ void TCBoardCore::Draw(Nubra::Graphics& graphics)
     for (TCBoardPart* part : zOrder_->GetOrder())
         if (part->IsOwnerVisible() && part->IsDrawable())
             part->Draw(graphics, part->IsOwnerHighlighted());
+    // What rises from the floor (smoke, sparks) hangs over every part.
+    DrawUnhostedParticles(graphics);
     if (IsDeveloperMode())
         DrawDeveloperOverlays(graphics);
 }

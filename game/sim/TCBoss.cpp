@@ -121,6 +121,7 @@ void TCBoss::SetActive(bool active)
     exchange_ = {};
     bonusOn_ = false;
     bonusLeft_ = 0.0f;
+    washLeft_ = 0.0f;
     SetTrail(false, kTrailRate, kTrailPeriod);
     ShowHeldItems();
     PlayIdleClip();
@@ -203,6 +204,7 @@ void TCBoss::Update()
     } else if (!IsMoving()) {
         walking_ = false;
     }
+    washLeft_ = std::max(0.0f, washLeft_ - gFrameTime);
     if (bonusOn_) {
         bonusLeft_ -= gFrameTime;
         if (bonusLeft_ <= 0.0f) {
@@ -397,6 +399,7 @@ TCBoss::Exchange TCBoss::PlanWorker(const TCItem* table) const
             // The worker cleans its table with it.
             exchange.accepted = true;
             exchange.hand = hand;
+            exchange.washes = true;
             return exchange;
         }
     if (!worker->IsProductReady()) {
@@ -429,6 +432,8 @@ void TCBoss::Commit(const Exchange& exchange)
         hands_[exchange.hand] = exchange.handItem;
     if (exchange.worker && exchange.workerSlot)
         exchange.worker->SetProductSlot(*exchange.workerSlot);
+    if (exchange.washes && params_)
+        washLeft_ = params_->washTime;
     ApplyRush(exchange.rush);
     if (exchange.sound)
         PlayGameSound(exchange.sound);

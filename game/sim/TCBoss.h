@@ -50,6 +50,9 @@ public:
     float GetMoveSpeed() const override;
     // A guest still choosing is waited for, so that a second click on her serves her order.
     bool WaitsFor(const TCPickItem& target) const override;
+    // Also while it washes a worker's table.
+    bool IsBusy() const override { return TCMoveItem::IsBusy() || washLeft_ > 0.0f; }
+    bool IsWashing() const { return washLeft_ > 0.0f; }
 
     // The running bonus lasts the longer of what is left and this.
     void StartSpeedBonus(float seconds);
@@ -79,6 +82,7 @@ private:
         std::string joinedWith;
         std::string product;
         TCIBossWorker* worker = nullptr;
+        bool washes = false;
         std::optional<std::string> workerSlot;
         Rush rush = Rush::kNone;
         const char* sound = nullptr;
@@ -108,6 +112,8 @@ private:
     bool walking_ = false;
     bool bonusOn_ = false;
     float bonusLeft_ = 0.0f;
+    // What is left of the wash at a worker's table; the boss stays there till it is done.
+    float washLeft_ = 0.0f;
     Exchange exchange_;
     TCItemPart* body_ = nullptr;
     std::vector<TCItemPart*> heldParts_;

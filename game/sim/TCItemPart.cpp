@@ -1,6 +1,7 @@
 #include "game/sim/TCItemPart.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/ContentFaults.h"
 #include "engine/core/EffectFile.h"
@@ -108,10 +109,9 @@ void TCItemPart::LoadEffect(const std::string& name)
         return;
     effect_->SetBinding(kBindTargetBlock, &ownBlock_);
     effect_->SetBinding(kBindVisibleFlag, &visible_);
-    effect_->SetBinding(kBindOrigin, &origin_);
-    effect_->SetBinding(kBindClipWidth, &clipWidth_);
-    effect_->SetBinding(kBindMirror, &mirror_);
+    BindPlacement(*effect_);
     effect_->SetTarget(this);
+    effect_->SetParticleHost(true);
     effect_->RunEvent("oncreate");
 }
 
@@ -182,6 +182,13 @@ void TCItemPart::SetVisible(bool visible)
 
 bool TCItemPart::RunEvent(const char* name) { return effect_ && effect_->RunEvent(name); }
 
+void TCItemPart::BindPlacement(TCEffect& effect)
+{
+    effect.SetBinding(kBindOrigin, &origin_);
+    effect.SetBinding(kBindClipWidth, &clipWidth_);
+    effect.SetBinding(kBindMirror, &mirror_);
+}
+
 void TCItemPart::Update()
 {
     if (!IsShown())
@@ -211,6 +218,12 @@ void TCItemPart::ReleaseClipImages()
     trail_.clear();
     if (animation_)
         animation_->ReleaseImages();
+}
+
+void TCItemPart::LoadClipImages()
+{
+    if (animation_)
+        animation_->LoadImages(name_ + skin_ + (checkmark_ ? std::string() : orient_));
 }
 
 void TCItemPart::AddTrailEntry()
@@ -273,6 +286,8 @@ void TCItemPart::Draw(Nubra::Graphics& graphics, bool highlight)
     // faded part (a faint stain) would shine, so only a part at full strength is lit.
     if (highlight && alpha_ >= 1.0f)
         DrawFrame(graphics, Nubra::DRAWMODE_ADDITIVE, kHighlightAlpha);
+    if (progress_ >= 0.0f)
+        DrawProgress(graphics);
     if (effect_) {
         effect_->SetBinding(kBindGraphics, &graphics);
         effect_->RunEvent("render_ps");
@@ -294,6 +309,24 @@ void TCItemPart::DrawFrame(Nubra::Graphics& graphics, int drawMode, int alpha) c
     graphics.SetColor(Nubra::Color(255, 255, 255, alpha));
     graphics.DrawImageMirror(sheet, GetOutline(), {frame->srcX, frame->srcY, frame->width, frame->height}, mirror_);
     graphics.PopState();
+}
+
+void TCItemPart::DrawProgress(Nubra::Graphics& graphics) const
+{
+    constexpr int kHeight = 4;
+    const Nubra::Rect frame = GetOutline();
+    const int inset = std::max(1, frame.width / 8);
+    const int width = frame.width - 2 * inset;
+    if (width < 1)
+        return;
+    const int top = frame.y + frame.height - kHeight - 1;
+    const int done = int(std::lround(std::clamp(progress_, 0.0f, 1.0f) * float(width)));
+    const Nubra::Color saved = graphics.GetColor();
+    graphics.SetColor(Nubra::Color(60, 40, 20, int(alpha_ * 170.0f)));
+    graphics.FillRect(frame.x + inset, top, width, kHeight);
+    graphics.SetColor(Nubra::Color(110, 200, 60, int(alpha_ * 255.0f)));
+    graphics.FillRect(frame.x + inset, top, done, kHeight);
+    graphics.SetColor(saved);
 }
 
 void TCItemPart::DrawText(Nubra::Graphics& graphics) const

@@ -67,8 +67,16 @@ public:
     float GetClipDuration() const;
     // Runs an event on the part's own effect; false when it has none of that name.
     bool RunEvent(const char* name);
+    // Hands the effect where the part stands, how wide its clip is and whether it is mirrored,
+    // as the worker's smoke reads them; the part must outlive the binding.
+    void BindPlacement(TCEffect& effect);
     // Lets go of the clips' images; they come back on the next clip request.
     void ReleaseClipImages();
+    // Reads now the images of every clip of the part's name, skin and orientation.
+    void LoadClipImages();
+    // Off while negative; otherwise the share done, 0..1, drawn as a bar along the frame's foot.
+    void SetProgress(float share) { progress_ = share; }
+    float GetProgress() const { return progress_; }
     // A ghost of the current frame where it is drawn now; it fades as its life runs down.
     static constexpr float kTrailLife = 70.0f;
     void AddTrailEntry();
@@ -106,6 +114,7 @@ private:
     void DrawFrame(Nubra::Graphics& graphics, int drawMode, int alpha) const;
     void DrawText(Nubra::Graphics& graphics) const;
     void DrawTextLine(Nubra::Graphics& graphics, Nubra::Font& font, Nubra::Point at, const std::wstring& line) const;
+    void DrawProgress(Nubra::Graphics& graphics) const;
     void DrawTrail(Nubra::Graphics& graphics) const;
 
     TCItem& owner_;
@@ -134,6 +143,7 @@ private:
     Nubra::Point offset_{0, 0};
     FloorLine floor_{};
     bool mirror_ = false;
+    float progress_ = -1.0f;
     // Bound for the worker's smoke, which rises from the part's top and mirrors with it.
     Nubra::Point origin_{0, 0};
     int clipWidth_ = 0;

@@ -301,6 +301,9 @@ void Checker::ReadConfig()
         if (product.size() != 4)
             Error("cfg.xml: worker '%s' makes '%s', not a four-digit product code", worker.attribute("name").value(),
                   product.c_str());
+        if (worker.attribute("work_effect") && !effects_.count(worker.attribute("work_effect").value()))
+            Error("cfg.xml: worker '%s' uses the unknown effect '%s'", worker.attribute("name").value(),
+                  worker.attribute("work_effect").value());
     }
     for (pugi::xml_node client : root.child("clients").children("client"))
         clients_[client.attribute("name").value()] = client.attribute("client_money01_g").as_int();

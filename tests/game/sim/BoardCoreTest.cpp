@@ -4,6 +4,9 @@
 #include <functional>
 
 #include "BoardFixtures.h"
+#include "engine/core/TCEffect.h"
+#include "engine/core/TCParticleRegistry.h"
+#include "engine/core/TCParticleSystem.h"
 #include "framework/graphics/Graphics.h"
 
 namespace {
@@ -68,6 +71,27 @@ TEST_F(BoardTest, OneStepRunsInItsFixedOrder)
     EXPECT_FLOAT_EQ(board_.GetEventQueue().GetTime(), 0.01f);
     EXPECT_FLOAT_EQ(gGameClock, 0.01f);
     EXPECT_EQ(a.clicks, 1);
+}
+
+TEST_F(BoardTest, AGameObjectsOwnParticlesMoveWithTheGame)
+{
+    TCParticleRegistry registry;
+    gParticleRegistry = &registry;
+    TCEffect objects("object"), part("part");
+    part.SetParticleHost(true);
+    TCParticleDesc desc;
+    desc.rate = 100.0f; // one a step
+    desc.emissionDuration = 10.0f;
+    TCParticleSystem free(desc, &objects, &registry), hosted(desc, &part, &registry);
+    StartWith(kTwoQueues);
+    board_.Update();
+    board_.Update();
+    EXPECT_EQ(free.GetCount(), 2);
+    EXPECT_EQ(hosted.GetCount(), 0) << "its part advances it, not the board";
+    board_.Pause();
+    board_.Update();
+    EXPECT_EQ(free.GetCount(), 2) << "paused with the game";
+    gParticleRegistry = nullptr;
 }
 
 TEST_F(BoardTest, TwoHoursOfStepsEndAtTwoHoursOnEveryClock)

@@ -33,7 +33,7 @@ protected:
         pugi::xml_document config;
         ASSERT_TRUE(config.load_string(
             "<cfg><perses><pers name='boss' move_speed='200' speed_add_upgrade='50' speed_add_bonus='100' "
-            "bonus_speed_time3='5' bonus_speed_time4='8' idle_rastart_time_min='1' idle_rastart_time_max='2' "
+            "bonus_speed_time3='5' bonus_speed_time4='8' wash_time='0.5' idle_rastart_time_min='1' idle_rastart_time_max='2' "
             "idle_stop_frame='3'/></perses><period_items><period_item name='colamachine' timeout_min='1' timeout_max='1'/>"
             "<period_item name='colamachine' timeout_min='9' timeout_max='9'/></period_items></cfg>"));
         LoadPersons(config.child("cfg"));
@@ -239,6 +239,24 @@ TEST_F(BossTest, TheQueueWaitsForAChoosingGuestAndDropsOnlyAJobItCannotDo)
     Step();
     EXPECT_EQ(boss_->GetTargets(), std::list<TCPickItem*>{tray_});
     EXPECT_EQ(client_->wanted, "0100");
+}
+
+TEST_F(BossTest, WashingATableHoldsTheBossThereForTheWashTime)
+{
+    boss_->PlaceAt("table01");
+    Hold("wash", "");
+    boss_->AddTarget(FindPickItemByName("table01"));
+    boss_->AddTarget(tray_);
+    Step();
+    ASSERT_EQ(boss_->GetHandItem(TCBoss::kPrimary), "") << "the brush went into the wash";
+    EXPECT_TRUE(boss_->IsWashing());
+    for (int i = 0; i < 48; ++i)
+        Step();
+    EXPECT_EQ(boss_->GetCurrentPoint(), "table01") << "still washing after 0.49 s";
+    for (int i = 0; i < 3; ++i)
+        Step();
+    EXPECT_FALSE(boss_->IsWashing());
+    EXPECT_EQ(boss_->GetCurrentPoint(), "tray") << "on to the next click";
 }
 
 TEST_F(BossTest, SpeedAddsTheUpgradeAndTheBonus)
