@@ -40,6 +40,22 @@ constexpr const char* kEmojiFamily = "Noto Color Emoji";
 // The poses of a person's strip, left to right.
 constexpr const char* kPoses[] = {"stand", "breathe", "step1", "step2", "work"};
 
+// How a figure looking one way is drawn: which side it turns to (-1 left, 0 none, +1 right) and
+// how far round it has turned, from 0 (face on) through 2 (profile) to 4 (back on).
+struct Turn {
+    float side = 0;
+    int round = 0;
+};
+
+std::optional<Turn> TurnOf(const std::string& facing)
+{
+    static const std::map<std::string, Turn> kTurns = {{"b", {0, 0}},  {"br", {1, 1}},  {"bl", {-1, 1}},
+                                                       {"r", {1, 2}},  {"l", {-1, 2}},  {"tr", {1, 3}},
+                                                       {"tl", {-1, 3}}, {"t", {0, 4}}};
+    const auto found = kTurns.find(facing);
+    return found != kTurns.end() ? std::optional<Turn>(found->second) : std::nullopt;
+}
+
 class Maker {
 public:
     explicit Maker(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -57,7 +73,7 @@ private:
     };
     bool ReadLook(std::istringstream& fields, Look& look, std::string* pose);
     bool Person(float x, float y, float w, float h, const Look& look, const std::string& pose);
-    bool Head(float cx, float top, float size, const Look& look, float tilt);
+    bool Head(float cx, float top, float size, const Look& look, const Turn& turn, float tilt);
     bool Text(float x, float y, float w, float h, art::Rgba fill, art::Rgba outline, int outlineWidth, const std::string& words);
     bool Flush();
     bool Fail(const std::string& message);
@@ -233,22 +249,6 @@ bool Maker::ReadLook(std::istringstream& fields, Look& look, std::string* pose)
     return ReadColour(fields, look.hair) || facing == "b";
 }
 
-// How a figure looking one way is drawn: which side it turns to (-1 left, 0 none, +1 right) and
-// how far round it has turned, from 0 (face on) through 2 (profile) to 4 (back on).
-struct Turn {
-    float side = 0;
-    int round = 0;
-};
-
-std::optional<Turn> TurnOf(const std::string& facing)
-{
-    static const std::map<std::string, Turn> kTurns = {{"b", {0, 0}},  {"br", {1, 1}},  {"bl", {-1, 1}},
-                                                       {"r", {1, 2}},  {"l", {-1, 2}},  {"tr", {1, 3}},
-                                                       {"tl", {-1, 3}}, {"t", {0, 4}}};
-    const auto found = kTurns.find(facing);
-    return found != kTurns.end() ? std::optional<Turn>(found->second) : std::nullopt;
-}
-
 // A figure standing in its box: legs, body and arms drawn as shapes, the emoji as the head.
 // The poses move the legs and lift the body, which is all a walk or a breath needs at this size.
 // Turned away from the viewer the body narrows, the legs step along the way it walks, the far
@@ -303,13 +303,12 @@ bool Maker::Person(float x, float y, float w, float h, const Look& look, const s
             arm(cx + side * w * 0.3f);
     const float head = std::min(w * 0.62f, h * 0.42f);
     const float headX = cx + turn->side * w * (profile ? 0.06f : 0.04f);
-    return Head(headX, bodyTop - head * 0.88f, head, look, tilt);
+    return Head(headX, bodyTop - head * 0.88f, head, look, *turn, tilt);
 }
 
 // The emoji face, with hair drawn over the part of it that turns away from the viewer.
-bool Maker::Head(float cx, float top, float size, const Look& look, float tilt)
+bool Maker::Head(float cx, float top, float size, const Look& look, const Turn& turn, float tilt)
 {
-    const Turn turn = *TurnOf(look.facing);
     if (!Emoji(look.face, cx - size / 2, top, size, size, tilt, turn.side < 0))
         return false;
     // Centre offset (towards the back of the head), half width and half height of the hair, by
