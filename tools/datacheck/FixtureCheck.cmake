@@ -22,6 +22,7 @@ foreach(fault
     "the normal goal 150 is more than all its guests pay \\(130\\)"
     "the expert goal 200 is more than all its guests pay \\(130\\)"
     "'client01' needs the clip 'client_stand_upgirlidle_green'"
+    "'boss' looks the same walking 't' and 'tr' \\(both show 'gfx.people.png'\\)"
     "award 1 shows 'smile' on the debriefing but 'star' on the career map"
     "awards 0 and 1 share the picture 'smile'"
     "'table01' shows the sign 'station_cake', but its worker 'worker01' makes 'coffee'"
