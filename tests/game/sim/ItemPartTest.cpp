@@ -141,6 +141,7 @@ TEST_F(ItemParts, TextLinesAfterTheFirstAreDrawnInTheSubFont)
     const int big = lines[0].second - lines[0].first, small = lines[1].second - lines[1].first;
     EXPECT_LT(small * 2, big) << "the second line is in the small font";
     EXPECT_GE(lines[1].first, engine.GetFont("big")->GetHeight()) << "below a whole line of the big one";
+}
 
 class PartDrawing : public ItemParts {
 protected:
