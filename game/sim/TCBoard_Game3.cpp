@@ -347,4 +347,9 @@ void TCBoard_Game3::OnPause() {}
 void TCBoard_Game3::OnResume() {}
 
 // Over the client's own money part.
-void TCBoard_Game3::ShowMoneyPopup(TCItem& target, int amount) { ::ShowMoneyPopup(&target, "client_money", amount); }
+void TCBoard_Game3::ShowMoneyPopup(TCItem& target, int amount)
+{
+    // Money earned while a chain of serves runs is shown in the chain's colours.
+    const bool chained = rush_.GetStartCount() > 0 && rush_.GetCount() >= rush_.GetStartCount();
+    ::ShowMoneyPopup(&target, "client_money", amount, chained);
+}
