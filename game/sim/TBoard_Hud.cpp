@@ -290,7 +290,12 @@ void TBoard_Hud::HideTutorialMessages()
     SetShown(skipDialog_, false);
 }
 
-void TBoard_Hud::ShowSkipTutorial(bool show) { SetShown(skipDialog_, show); }
+void TBoard_Hud::ShowSkipTutorial(bool show)
+{
+    // Through its effect: the offer slides in at the screen's edge and away again.
+    if (skipDialog_)
+        show ? skipDialog_->Show() : skipDialog_->Hide();
+}
 
 void TBoard_Hud::SetPointerAlpha(float alpha)
 {

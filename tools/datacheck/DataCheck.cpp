@@ -1101,6 +1101,9 @@ int Checker::Run()
                 functions.insert(control.node().attribute("function").value());
         }
         CheckEffectFunctions(*effects, Reporter());
+        // Told, not refused: a function may wait for content that uses it.
+        for (const std::string& function : UnnamedEffectFunctions(*effects))
+            std::printf("datacheck: no effect names the function '%s'\n", function.c_str());
     }
     ReadConfig();
     ReadUi();

@@ -4,9 +4,13 @@
 file(REMOVE_RECURSE ${OUT})
 file(COPY ${FIXTURE}/ DESTINATION ${OUT})
 execute_process(COMMAND ${ANMTOOL} pack ${ANIMS}/people.txt ${OUT}/anm COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${DATACHECK} ${OUT} RESULT_VARIABLE result ERROR_VARIABLE report OUTPUT_QUIET)
+execute_process(COMMAND ${DATACHECK} ${OUT} RESULT_VARIABLE result ERROR_VARIABLE report OUTPUT_VARIABLE told)
 if(result EQUAL 0)
   message(FATAL_ERROR "datacheck passed a broken pack")
+endif()
+# The functions no effect of the pack names are told; those it names are not.
+if(NOT told MATCHES "no effect names the function 'DlgTypeIn'\n" OR told MATCHES "'WindowFadeOut'")
+  message(FATAL_ERROR "datacheck did not tell the functions no effect names:\n${told}")
 endif()
 foreach(fault
     "no music stream 'level1'"
