@@ -173,6 +173,10 @@ void TCCandyWidget::Hide()
         hiding_ = true;
         return;
     }
+    // A show still running would bring the widget back.
+    if (showing_ && effect_)
+        effect_->StopTimers();
+    showing_ = false;
     SetVisible(false);
 }
 

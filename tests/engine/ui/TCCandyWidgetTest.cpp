@@ -54,6 +54,16 @@ const char* const kEffects = R"(<?xml version="1.0" encoding="utf-8"?>
       <message name="onhide" timer_id="hide" command="start"/>
     </messages>
   </effect>
+  <effect name="drop">
+    <timers>
+      <timer name="show" type="usual" ftime="0.3" direction="forward">
+        <control id="1" type="point" starttime="0.1" function="DlgShow" active="1"/>
+      </timer>
+    </timers>
+    <messages>
+      <message name="onshow" timer_id="show" command="start"/>
+    </messages>
+  </effect>
   <effect name="plain">
     <messages>
       <message name="oncreate" timer_id="DlgReset" command="call"/>
@@ -201,6 +211,21 @@ TEST_F(CandyWidget, ShowAndHideGoThroughTheEffectWhenItHasTheEvent)
 
     EXPECT_EQ(journal_, (std::vector<std::string>{"plain show", "plain shown", "late show", "late shown", "swapped show",
                                                    "quick show", "quick shown"}));
+}
+
+TEST_F(CandyWidget, AHideWinsOverAShowStillRunningWithoutAHideEffect)
+{
+    TCCandyWidget widget(nullptr);
+    Load(widget, "effect='drop'");
+    widget.Show();
+    widget.Hide();
+    EXPECT_FALSE(widget.IsShowing());
+    Step(widget, 40);
+    EXPECT_FALSE(widget.visible) << "the show's point does not bring it back";
+
+    widget.Show();
+    Step(widget, 11);
+    EXPECT_TRUE(widget.visible) << "a later show runs again";
 }
 
 TEST_F(CandyWidget, AFadeInAppearsOverItsTimeAndHidingFreesTheImage)

@@ -81,7 +81,7 @@ TEST_F(UpgradeShop, AfterANewestDayWonTheLastChoiceStaysAppliedAndTheCareerGoesO
     EXPECT_FALSE(FindBelow(shop.GetSlotButton(0)->GetParent(), "select")->visible);
 
     game.ClickOn(shop.GetCloseButton());
-    EXPECT_FALSE(shop.visible);
+    EXPECT_TRUE(shop.IsHiding()) << "it drops away";
     EXPECT_EQ(board.GetPauseCount(), 0);
     EXPECT_EQ(OwnedCount(), 1) << "the last choice is kept";
     EXPECT_TRUE(board.IsFinished());

@@ -93,7 +93,9 @@ TEST(CareerRoundTrip, FromTheMenuThroughADayAndBackTheResultIsKept)
              [&] { game.ClickOn(game.Control(gConfirm1, "btn_yes")); }},
             {"the upgrade shop", [&] { return shown(game.GetUpgradeShop()) && !IsMessageBoxOpen(); },
              [&] { game.ClickOn(game.Control(game.GetUpgradeShop(), "close_button")); }},
-            {"the result recorded", [&] { return result->IsResultRecorded() && !IsMessageBoxOpen(); },
+            // The shop holds the screen until it has dropped away.
+            {"the result recorded",
+             [&] { return result->IsResultRecorded() && !IsMessageBoxOpen() && !shown(game.GetUpgradeShop()); },
              [&] { game.ClickOn(game.Control(result, "menu")); }},
             {"back at the career map", [&] { return shown(career) && !game.GetMainMenu()->IsTurning() && !shown(result); },
              [&] {
