@@ -117,11 +117,19 @@ void WidgetManager::AddBaseModal(Widget* widget, const FlagsMod& belowMod)
 {
     baseModalStack.push_back({widget, baseModalWidget, focusWidget, belowModalMod});
     SetBaseModal(widget, belowMod);
+    RehupMouse();
 }
 
 void WidgetManager::AddBaseModal(Widget* widget) { AddBaseModal(widget, defaultBelowModalMod); }
 
 void WidgetManager::RemoveBaseModal(Widget* widget)
+{
+    EndLayer(widget);
+    // What the layer held off may lie under a mouse that will not move again soon.
+    RehupMouse();
+}
+
+void WidgetManager::EndLayer(Widget* widget)
 {
     auto top = std::find_if(baseModalStack.rbegin(), baseModalStack.rend(),
                             [widget](const BaseModalRecord& record) { return record.widget == widget; });
@@ -380,8 +388,9 @@ void WidgetManager::ForgetWidget(Widget* widget)
         return std::any_of(baseModalStack.begin(), baseModalStack.end(),
                            [widget](const BaseModalRecord& record) { return record.widget == widget; });
     };
+    // The tree is changing: the caller rehups the mouse once it is whole again.
     while (hasLayer())
-        RemoveBaseModal(widget);
+        EndLayer(widget);
     for (auto& overlay : deferredOverlays)
         if (overlay.first == widget)
             overlay.first = nullptr;

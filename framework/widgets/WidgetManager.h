@@ -123,6 +123,7 @@ public:
     uint32_t defaultWidgetFlags = kWidgetUpdate | kWidgetDraw | kWidgetClip | kWidgetAllowMouse | kWidgetAllowFocus;
 
 private:
+    void EndLayer(Widget* widget);
     void PopBaseModal();
     void SetKeyHeld(int key, bool held); // codes the table does not track are ignored
     void NoteInput() { lastInputUpdateCount = updateCount; }

@@ -88,6 +88,17 @@ TEST_F(BaseModal, EndingTheLayerGivesBackInputAndTheSavedFocus)
     EXPECT_TRUE(FieldTakesAClick());
 }
 
+TEST_F(BaseModal, AWidgetUnderAStillMouseIsHoveredAsTheLayerEnds)
+{
+    manager().PushBaseModal(&dialog);
+    manager().MouseMove(110, 110);
+    EXPECT_EQ(manager().hoveredWidget, nullptr);
+    Take(f.log);
+    manager().RemoveBaseModal(&dialog);
+    EXPECT_EQ(manager().hoveredWidget, &field) << "without waiting for the mouse to move";
+    EXPECT_EQ(Take(f.log), (Names{"field:enter", "field:move 10,10"}));
+}
+
 TEST_F(BaseModal, LayersOfWidgetsThatLeftTheTreeUnwind)
 {
     manager().PushBaseModal(&dialog);
