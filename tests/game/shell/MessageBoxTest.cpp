@@ -30,10 +30,20 @@ TEST_F(MessageBoxes, AnswersReachTheQuestionAndTheScreenGetsItsFocusBack)
         game.widgetManager->SetFocus(screen);
         ASSERT_EQ(game.widgetManager->focusWidget, screen);
         std::wstring asked;
-        game.actions = {[&] { asked = game.Question(); }, [&] { c.act(game); }};
+        float alphaWhenAnswered = 1.0f;
+        game.actions = {[&] { asked = game.Question(); },
+                        [&] {
+                            alphaWhenAnswered = gConfirm2->GetAlpha();
+                            c.act(game);
+                        }};
         EXPECT_EQ(ShowMessageBox2("delprof"), c.result) << c.what;
         EXPECT_EQ(asked, L"Delete this player?") << c.what;
+        EXPECT_LT(alphaWhenAnswered, 1.0f) << c.what << ": answered while it still fades in";
         EXPECT_FALSE(IsMessageBoxOpen()) << c.what;
+        // An answered box goes at once: one fading out would still hold the screen's next click.
+        if (c.result != kMessageBoxNoAnswer) {
+            EXPECT_FALSE(gConfirm2->visible) << c.what;
+        }
         if (!game.shutDown) {
             EXPECT_EQ(game.widgetManager->focusWidget, screen) << c.what;
         }
