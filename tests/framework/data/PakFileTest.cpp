@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+#include <string>
 
 using namespace Nubra;
 namespace fs = std::filesystem;
@@ -21,7 +23,7 @@ protected:
     void TearDown() override { fs::remove_all(root_); }
     std::string Name(const std::string& winName) const { return root_.string() + "\\" + winName; }
 
-    fs::path root_ = fs::temp_directory_path() / "nubra_pak_test";
+    fs::path root_ = fs::temp_directory_path() / ("nubra_pak_test_" + std::to_string(getpid()));
 };
 
 TEST_F(PakFileTest, WithoutArchivesDataNamesOpenLooseFilesIgnoringCase)

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+#include <string>
 
 using namespace Nubra;
 
@@ -36,7 +38,7 @@ TEST(PathUtils, FullPathJoinsAndClimbs)
 TEST(PathUtils, MkDirAndDeltreeTakeEitherSeparator)
 {
     namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / "nubra_paths_test";
+    fs::path root = fs::temp_directory_path() / ("nubra_paths_test_" + std::to_string(getpid()));
     fs::remove_all(root);
     ASSERT_TRUE(MkDir(root.string() + "\\one\\two"));
     std::ofstream(root / "one" / "two" / "f") << "x";

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
+#include <string>
 
 using namespace Nubra;
 
@@ -67,7 +69,7 @@ TEST(LeakTracker, ReportListsEachBlockWithSingularAndTotal)
     EXPECT_NE(body.find(std::string(59, '-') + "\nTotal Unfreed: 2049 bytes (2KB)\n\n"), std::string::npos);
 
     namespace fs = std::filesystem;
-    fs::path folder = fs::temp_directory_path() / "nubra_leaks_test";
+    fs::path folder = fs::temp_directory_path() / ("nubra_leaks_test_" + std::to_string(getpid()));
     fs::create_directories(folder);
     SetAppDataFolder(folder.string());
     DumpMemoryLeaks();

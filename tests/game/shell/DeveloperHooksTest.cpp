@@ -7,6 +7,8 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/sim/TBoard_Hud.h"
 #include "game/sim/TCBoard_Game.h"
+#include <unistd.h>
+#include <string>
 
 namespace {
 
@@ -18,7 +20,7 @@ class DeveloperMode {
 public:
     DeveloperMode()
     {
-        SetLogFile((std::filesystem::temp_directory_path() / "developer_hooks.log").string());
+        SetLogFile((std::filesystem::temp_directory_path() / ("developer_hooks_" + std::to_string(getpid()) + ".log")).string());
         SetDeveloperMode(true);
         DebugSettings().DrawOutlines = true;
     }

@@ -192,7 +192,7 @@ TEST(Entry, ACrashLeavesItsReportInTheUserFolderAndStartsTheViewer)
     std::filesystem::path folder = plat::UserDataDir(identity.makerName, identity.productName);
     std::filesystem::remove(folder / "crash.txt");
     std::filesystem::remove(folder / "crash.txt.seen");
-    std::filesystem::path viewer = std::filesystem::temp_directory_path() / "velmira-test-viewer.sh";
+    std::filesystem::path viewer = std::filesystem::temp_directory_path() / ("velmira-test-viewer-" + std::to_string(getpid()) + ".sh");
     {
         std::ofstream script(viewer);
         // The copy appears whole under its final name, so the test never reads it half written.
@@ -226,7 +226,7 @@ TEST(Entry, ACrashLeavesItsReportInTheUserFolderAndStartsTheViewer)
 
 TEST(Entry, TheViewerSwitchShowsTheReportAndRunsNoGame)
 {
-    std::filesystem::path report = std::filesystem::temp_directory_path() / "velmira-test-crash.txt";
+    std::filesystem::path report = std::filesystem::temp_directory_path() / ("velmira-test-crash-" + std::to_string(getpid()) + ".txt");
     std::ofstream(report) << "Exception: Access Violation\r\n";
     plat::FakeMessageBox box;
     plat::SetMessageBoxService(&box);
