@@ -33,6 +33,8 @@ void Replay(TCCandyWidget* widget)
     widget->RunEffect("onshow");
 }
 
+bool IsEffectRunning(const TCCandyWidget* widget) { return widget->GetEffect() && widget->GetEffect()->IsRunning(); }
+
 void HideAndStop(TCCandyWidget* widget)
 {
     if (!widget)
@@ -238,7 +240,7 @@ void TBoard_Hud::ShowSmiles()
 {
     for (TCCandyWidget* smile : smiles_) {
         smile->RestartTextures();
-        smile->SetVisible(true);
+        Replay(smile);
     }
 }
 
@@ -334,11 +336,11 @@ void TBoard_Hud::RestoreGoalDisplay()
 void TBoard_Hud::HideEndedIndicators()
 {
     for (TCCandyWidget* smile : smiles_)
-        if (smile->visible && !smile->IsAnyTexturePlaying())
+        if (smile->visible && !IsEffectRunning(smile) && !smile->IsAnyTexturePlaying())
             smile->SetVisible(false);
     if (freeze_ && freeze_->visible && !freezeTimeout_.IsPending())
         freeze_->SetVisible(false);
-    if (globalClean_ && globalClean_->visible && !(globalClean_->GetEffect() && globalClean_->GetEffect()->IsRunning()))
+    if (globalClean_ && globalClean_->visible && !IsEffectRunning(globalClean_))
         globalClean_->SetVisible(false);
 }
 

@@ -160,6 +160,27 @@ TEST_F(SurvivalScreen, TheDisplaysSplashesLeaveAsTheirEffectSays)
     }
 }
 
+// The happy bonus's smiles fly apart and fade, and are gone after two seconds, each time it comes.
+TEST_F(SurvivalScreen, TheHappyBonusSmilesFlyApartAndGo)
+{
+    Game game;
+    TBoard_Hud& hud = BeginSurvival(game);
+    const char* const names[] = {"smile01", "smile02", "smile03"};
+    for (int round = 0; round < 2; ++round) {
+        hud.ShowSmiles();
+        Steps(game, 150);
+        for (const char* name : names) {
+            EXPECT_TRUE(Control(&hud, name)->visible) << name;
+            EXPECT_LT(Control(&hud, name)->GetAlpha(), 1.0f) << name;
+        }
+        EXPECT_LT(Control(&hud, "smile01")->GetOffset().x, 0) << "the left one goes left";
+        EXPECT_GT(Control(&hud, "smile03")->GetOffset().x, 0) << "the right one goes right";
+        Steps(game, 60);
+        for (const char* name : names)
+            EXPECT_FALSE(Control(&hud, name)->visible) << name;
+    }
+}
+
 // The last life gone, the cafe closes under a splash that names the day and the takings and
 // stays the two seconds until the scores come.
 TEST_F(SurvivalScreen, TheCafeClosesUnderItsSplashWithTheDayAndTheTakings)
