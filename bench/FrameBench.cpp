@@ -1,5 +1,5 @@
-// A whole frame of the game as it ships, drawn in software at 1024 x 768 and presented in a
-// window of that size and scaled to 1280 x 960: the main menu, and the third cafe's last day with
+// A whole frame of the game as it ships, drawn in software at 1024 x 768 and presented whole in
+// a window of that size and scaled to 1280 x 960: the main menu, and the third cafe's last day with
 // a full floor (a fixed seed and a fixed number of steps, so every run draws the same scene).
 // Each case says its bytes written per frame and, as `ratio: <case> <x>`, how many times the
 // cost of writing those bytes at the memcpy rate of this run the frame costs.
@@ -38,6 +38,8 @@ constexpr uint32_t kSeed = 1;
 // A minute of the day, the player clicking every 0.4 s: the floor is full by then.
 constexpr int kBusySteps = 6000;
 constexpr int kClickEvery = 40;
+// Ten seconds of steps: longer than any dialog takes to show or go.
+constexpr int kMaxSettleSteps = 1000;
 
 // The game with its display in software and its content loaded, but no main loop: the benchmark
 // steps and draws it itself.
@@ -75,13 +77,29 @@ public:
         StartLevel(kBusyLevel, false);
         WaitForLevelLoading();
         GetGameBoard()->OnLevelLoaded();
-        GetLevelScreens()->GetBriefing()->Hide();
+        CloseBriefing();
         SimBot player;
         for (int step = 0; step < kBusySteps; ++step) {
             if (step % kClickEvery == 0)
                 player.Step(*GetGameBoard());
             widgetManager->UpdateFrame();
         }
+    }
+
+    // The briefing drops in before it is closed, as a player sees it, and is gone before the day
+    // is played: closed while it moves, it would come back over the floor.
+    void CloseBriefing()
+    {
+        TCBoard_Briefing& briefing = *GetLevelScreens()->GetBriefing();
+        SettleAnimation([&] { return briefing.IsShowing(); });
+        briefing.Hide();
+        SettleAnimation([&] { return briefing.IsHiding(); });
+    }
+
+    void SettleAnimation(const std::function<bool()>& moving)
+    {
+        for (int step = 0; step < kMaxSettleSteps && moving(); ++step)
+            widgetManager->UpdateFrame();
     }
 
     // The whole screen drawn again, as each step's redraw flags have it.
@@ -116,8 +134,10 @@ public:
     PresentTarget& operator=(const PresentTarget&) = delete;
 
     bool Ready() const { return started_; }
+    // The whole frame, as if every pixel of it had changed.
     bool Present(plat::Surface& frame)
     {
+        presenter_->Invalidate();
         return presenter_->Present(frame, {0, 0, frame.Width(), frame.Height()}, {0, 0, width_, height_});
     }
     int64_t Bytes() const { return int64_t(width_) * height_ * 4; }

@@ -5,7 +5,10 @@
 // (Xvfb will do) for the window system's figures. Times are the process's CPU time.
 //   ratio: present_<output>_<motion>_vs_sdl_renderer <our rate / SDL's>
 //   ratio: present_fullscreen_over_window_<motion> <our full-screen cost / our window cost>
+// The full screen's scale alone, into memory of our own, is set against copying as many bytes:
+//   ratio: scale_1280x960_vs_memcpy <the scale's rate / memcpy's>
 #include "BenchSupport.h"
+#include "platform/FrameScaler.h"
 #include "platform/Surface.h"
 #include "platform/WindowPresenter.h"
 
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +124,39 @@ void SdlRenderer(benchmark::State& state, const Output& output, bool moving)
     SDL_DestroyRenderer(renderer);
 }
 
+// The output of the full screen's scale, in memory of our own.
+struct ScaledOutput {
+    static constexpr int kWidth = 1280, kHeight = 960;
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(kWidth) * kHeight * 4);
+};
+
+void ScaleOnly(benchmark::State& state)
+{
+    plat::Surface& frame = TheFrames().a;
+    plat::SurfaceLock lock;
+    frame.Lock(&lock);
+    const plat::PixelRows source{lock.pixels, lock.pitch, kFrameWidth, kFrameHeight};
+    ScaledOutput out;
+    plat::FrameScaler scaler;
+    for (auto _ : state) {
+        scaler.Scale(source, out.pixels.data(), ScaledOutput::kWidth * 4, ScaledOutput::kWidth, ScaledOutput::kHeight,
+                     {0, 0, ScaledOutput::kWidth, ScaledOutput::kHeight});
+        benchmark::ClobberMemory();
+    }
+    frame.Unlock();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void MemcpyOutput(benchmark::State& state)
+{
+    ScaledOutput from, to;
+    for (auto _ : state) {
+        std::memcpy(to.pixels.data(), from.pixels.data(), to.pixels.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 std::string CaseName(const Output& output, bool moving) { return std::string("present_") + output.name + (moving ? "_moving" : "_still"); }
 
 } // namespace
@@ -137,6 +174,8 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((CaseName(output, moving) + "/sdl_renderer").c_str(),
                                          [&output, moving](benchmark::State& s) { SdlRenderer(s, output, moving); });
         }
+    benchmark::RegisterBenchmark("scale_1280x960", ScaleOnly);
+    benchmark::RegisterBenchmark("memcpy_1280x960", MemcpyOutput);
     benchmark::Initialize(&argc, argv);
     bench::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -155,6 +194,8 @@ int main(int argc, char** argv)
         if (window > 0 && full > 0)
             std::printf("ratio: present_fullscreen_over_window_%s %.2f\n", moving ? "moving" : "still", window / full);
     }
+    if (rate("scale_1280x960") > 0 && rate("memcpy_1280x960") > 0)
+        std::printf("ratio: scale_1280x960_vs_memcpy %.2f\n", rate("scale_1280x960") / rate("memcpy_1280x960"));
     SDL_Quit();
     return 0;
 }

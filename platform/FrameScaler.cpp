@@ -13,24 +13,19 @@ namespace plat {
 
 namespace {
 
-// Both passes keep 8 bits a channel; weights of 256 keep every product within 16 bits.
-uint8_t Blend(unsigned a, unsigned b, unsigned right) { return uint8_t((a * (256 - right) + b * right + 128) >> 8); }
+// Weights of 128, as the byte multiply-adds take them; the rounding matches SDL's linear stretch.
+constexpr int kWeightBits = 7;
+constexpr unsigned kWhole = 1u << kWeightBits;
+
+uint8_t Blend(unsigned a, unsigned b, unsigned leftWeight, unsigned rightWeight)
+{
+    return uint8_t((a * leftWeight + b * rightWeight + kWhole / 2) >> kWeightBits);
+}
 
 void BlendRowsPlain(const uint8_t* upper, const uint8_t* lower, unsigned right, uint8_t* out, int from, int to)
 {
     for (int i = from; i < to; ++i)
-        out[i] = Blend(upper[i], lower[i], right);
-}
-
-void BlendColumnsPlain(const uint32_t* row, const int32_t* first, const uint16_t* right, uint8_t* out, int from, int to)
-{
-    for (int x = from; x < to; ++x) {
-        uint8_t left[4], next[4];
-        std::memcpy(left, row + first[x], 4);
-        std::memcpy(next, row + first[x] + 1, 4);
-        for (int c = 0; c < 4; ++c)
-            out[size_t(x) * 4 + size_t(c)] = Blend(left[c], next[c], right[x]);
-    }
+        out[i] = Blend(upper[i], lower[i], kWhole - right, right);
 }
 
 #ifdef FRAME_SCALER_AVX2
@@ -43,72 +38,51 @@ bool HasAvx2()
     return has;
 }
 
-AVX2_TARGET __m256i BlendLanes(__m256i a, __m256i b, __m256i right)
+// Bytes of a and b side by side times their signed weight pairs, rounded back to bytes: the
+// rounding multiply by 2^(15 - kWeightBits) adds the half and shifts in one step.
+AVX2_TARGET __m256i BlendBytes(__m256i a, __m256i b, __m256i lowWeights, __m256i highWeights)
 {
-    const __m256i left = _mm256_sub_epi16(_mm256_set1_epi16(256), right);
-    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, left), _mm256_mullo_epi16(b, right));
-    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+    const __m256i round = _mm256_set1_epi16(1 << (15 - kWeightBits));
+    const __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), lowWeights);
+    const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), highWeights);
+    return _mm256_packus_epi16(_mm256_mulhrs_epi16(low, round), _mm256_mulhrs_epi16(high, round));
 }
 
+AVX2_TARGET __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+
+// right is 1-127: both weights fit a signed byte.
 AVX2_TARGET int BlendRowsAvx2(const uint8_t* upper, const uint8_t* lower, unsigned right, uint8_t* out, int from, int to)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i weight = _mm256_set1_epi16(short(right));
+    const __m256i weights = _mm256_set1_epi16(short(right << 8 | (kWhole - right)));
     int i = from;
-    for (; i + 32 <= to; i += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i));
-        const __m256i low = BlendLanes(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), weight);
-        const __m256i high = BlendLanes(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), weight);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
-    }
+    for (; i + 32 <= to; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), BlendBytes(Load(upper + i), Load(lower + i), weights, weights));
     return i;
 }
 
-// Four output pixels: each one's two neighbouring source pixels (one 8-byte load), their
-// channels interleaved and multiplied by the pair of weights, summed in 32-bit lanes.
-long long PixelPair(const uint32_t* row, int32_t column)
+// Eight output pixels from the eight source pixels from the block's first on. The output goes
+// past the cache when it can: the window system reads it, not us.
+AVX2_TARGET inline void BlendBlock(const uint32_t* row, const int32_t* left, const int32_t* right,
+                                   const int8_t (*weights)[32], uint8_t* out)
 {
-    long long both;
-    std::memcpy(&both, row + column, 8);
-    return both;
+    const __m256i run = Load(row);
+    const __m256i lefts = _mm256_permutevar8x32_epi32(run, Load(left));
+    const __m256i rights = _mm256_permutevar8x32_epi32(run, Load(right));
+    const __m256i pixels = BlendBytes(lefts, rights, Load(weights[0]), Load(weights[1]));
+    if (reinterpret_cast<uintptr_t>(out) % 32 == 0)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out), pixels);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
 }
 
-// The weights of output pixels a (low half) and b (high half).
-AVX2_TARGET __m256i WeightsOf(const FrameScaler::PairWeights& a, const FrameScaler::PairWeights& b)
-{
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a.lanes))),
-                                   _mm_load_si128(reinterpret_cast<const __m128i*>(b.lanes)), 1);
-}
-
-AVX2_TARGET __m256i BlendFour(const uint32_t* row, const int32_t* first, const FrameScaler::PairWeights* weights)
-{
-    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
-                                                3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i pairs = _mm256_shuffle_epi8(
-        _mm256_set_epi64x(PixelPair(row, first[3]), PixelPair(row, first[2]), PixelPair(row, first[1]),
-                          PixelPair(row, first[0])),
-        interleave);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i half = _mm256_set1_epi32(128);
-    const __m256i even = _mm256_madd_epi16(_mm256_unpacklo_epi8(pairs, zero), WeightsOf(weights[0], weights[2])); // pixels 0 and 2
-    const __m256i odd = _mm256_madd_epi16(_mm256_unpackhi_epi8(pairs, zero), WeightsOf(weights[1], weights[3]));  // pixels 1 and 3
-    return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_add_epi32(even, half), 8),
-                              _mm256_srli_epi32(_mm256_add_epi32(odd, half), 8));
-}
-
-// Output pixels from..to of a blended row, eight at a time; returns where it stopped.
-AVX2_TARGET int BlendColumnsAvx2(const uint32_t* row, const int32_t* first, const FrameScaler::PairWeights* weights,
-                                 uint8_t* out, int from, int to)
+// Output columns from `from` (a multiple of 8) on, eight at a time while the blocks allow;
+// returns where it stopped.
+template <class Block>
+AVX2_TARGET int BlendBlocksAvx2(const uint32_t* row, const Block* blocks, uint8_t* out, int from, int to)
 {
     int x = from;
-    for (; x + 8 <= to; x += 8) {
-        const __m256i low = BlendFour(row, first + x, weights + x);
-        const __m256i high = BlendFour(row, first + x + 4, weights + x + 4);
-        // Packing works within 128-bit halves: pixels 0 1 4 5 2 3 6 7 back into order.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t(x) * 4), packed);
-    }
+    for (const Block* block = blocks + x / 8; x + 8 <= to && block->usable; x += 8, ++block)
+        BlendBlock(row + block->first, block->left, block->right, block->weights, out + size_t(x) * 4);
     return x;
 }
 #endif
@@ -117,14 +91,14 @@ AVX2_TARGET int BlendColumnsAvx2(const uint32_t* row, const int32_t* first, cons
 
 FrameScaler::Tap FrameScaler::TapAt(int outIndex, int sourceSize, int outSize)
 {
-    // The output pixel's centre in source pixels, less half a pixel, in 1/256ths.
-    const int64_t position = (int64_t(2 * outIndex + 1) * sourceSize * 256) / (2 * int64_t(outSize)) - 128;
-    if (position <= 0)
-        return {0, 0};
-    const int first = int(position >> 8);
-    if (first >= sourceSize - 1)
-        return {sourceSize - 1, 0};
-    return {first, uint16_t(position & 255)};
+    // The output pixel's centre in source pixels, less half a pixel, in 128ths.
+    const int64_t position =
+        (int64_t(2 * outIndex + 1) * sourceSize * kWhole) / (2 * int64_t(outSize)) - kWhole / 2;
+    const int first = position <= 0 ? 0 : int(std::min<int64_t>(position >> kWeightBits, sourceSize - 1));
+    const unsigned right = position <= 0 || first == sourceSize - 1 ? 0 : unsigned(position & (kWhole - 1));
+    if (right == 0)
+        return {first, first, uint8_t(kWhole / 2), uint8_t(kWhole / 2)};
+    return {first, first + 1, uint8_t(kWhole - right), uint8_t(right)};
 }
 
 void FrameScaler::PrepareColumns(int sourceWidth, int outWidth)
@@ -133,18 +107,53 @@ void FrameScaler::PrepareColumns(int sourceWidth, int outWidth)
         return;
     columnsFor_[0] = sourceWidth;
     columnsFor_[1] = outWidth;
-    firstColumn_.resize(size_t(outWidth));
-    rightWeight_.resize(size_t(outWidth));
-    pairWeights_.resize(size_t(outWidth));
-    for (int x = 0; x < outWidth; ++x) {
-        const Tap tap = TapAt(x, sourceWidth, outWidth);
-        firstColumn_[size_t(x)] = tap.first;
-        rightWeight_[size_t(x)] = tap.right;
-        for (int c = 0; c < 4; ++c) {
-            pairWeights_[size_t(x)].lanes[2 * c] = int16_t(256 - tap.right);
-            pairWeights_[size_t(x)].lanes[2 * c + 1] = int16_t(tap.right);
+    columns_.resize(size_t(outWidth));
+    for (int x = 0; x < outWidth; ++x)
+        columns_[size_t(x)] = TapAt(x, sourceWidth, outWidth);
+    blocks_.resize(size_t(outWidth / 8));
+    for (size_t k = 0; k < blocks_.size(); ++k) {
+        Block& block = blocks_[k];
+        const Tap* taps = &columns_[k * 8];
+        block.first = taps[0].left;
+        block.usable = taps[7].right - block.first < 8;
+        for (int i = 0; i < 8; ++i) {
+            block.left[i] = taps[i].left - block.first;
+            block.right[i] = taps[i].right - block.first;
+            // Unpacking pairs pixels 0 1 4 5 in the low half and 2 3 6 7 in the high one.
+            const int half = (i >> 1) & 1, slot = (i & 1) + ((i >> 2) << 1);
+            for (int c = 0; c < 4; ++c) {
+                block.weights[half][slot * 8 + c * 2] = int8_t(taps[i].leftWeight);
+                block.weights[half][slot * 8 + c * 2 + 1] = int8_t(taps[i].rightWeight);
+            }
         }
     }
+}
+
+// Output columns from..to of the blended row.
+void FrameScaler::BlendColumns(const uint32_t* row, uint8_t* out, int from, int to) const
+{
+    auto plain = [&](int x) {
+        const Tap& tap = columns_[size_t(x)];
+        uint8_t left[4], right[4];
+        std::memcpy(left, row + tap.left, 4);
+        std::memcpy(right, row + tap.right, 4);
+        for (int c = 0; c < 4; ++c)
+            out[size_t(x) * 4 + size_t(c)] = Blend(left[c], right[c], tap.leftWeight, tap.rightWeight);
+    };
+    int x = from;
+#ifdef FRAME_SCALER_AVX2
+    if (HasAvx2()) {
+        for (; x < to && x % 8 != 0; ++x)
+            plain(x);
+        while (x + 8 <= to) {
+            x = BlendBlocksAvx2(row, blocks_.data(), out, x, to);
+            for (const int end = std::min(x + 8, to); x < end; ++x)
+                plain(x);
+        }
+    }
+#endif
+    for (; x < to; ++x)
+        plain(x);
 }
 
 void FrameScaler::Scale(const PixelRows& source, uint8_t* out, int outPitch, int outWidth, int outHeight,
@@ -153,34 +162,34 @@ void FrameScaler::Scale(const PixelRows& source, uint8_t* out, int outPitch, int
     if (area.width <= 0 || area.height <= 0 || source.width <= 0 || source.height <= 0)
         return;
     PrepareColumns(source.width, outWidth);
-    blended_.resize(size_t(source.width) + 1);
+    // A block reads eight source pixels from its first, past the row's end near it.
+    blended_.resize(size_t(source.width) + 8);
     auto* blended = reinterpret_cast<uint8_t*>(blended_.data());
-    const int firstUsed = firstColumn_[size_t(area.x)];
-    const int lastUsed = std::min(firstColumn_[size_t(area.x + area.width - 1)] + 1, source.width - 1);
+    const int firstUsed = columns_[size_t(area.x)].left;
+    const int lastUsed = columns_[size_t(area.x + area.width - 1)].right;
 #ifdef FRAME_SCALER_AVX2
     const bool avx2 = HasAvx2();
 #endif
     for (int y = 0; y < area.height; ++y) {
         const Tap tap = TapAt(area.y + y, source.height, outHeight);
-        const uint8_t* upper = source.pixels + size_t(tap.first) * size_t(source.pitch);
-        const uint8_t* lower = source.pixels + size_t(std::min(tap.first + 1, source.height - 1)) * size_t(source.pitch);
-        int done = firstUsed * 4;
+        const uint8_t* upper = source.pixels + size_t(tap.left) * size_t(source.pitch);
+        const uint8_t* lower = source.pixels + size_t(tap.right) * size_t(source.pitch);
+        const int from = firstUsed * 4, to = (lastUsed + 1) * 4;
+        if (tap.left == tap.right) {
+            std::memcpy(blended + from, upper + from, size_t(to - from));
+        } else {
+            int done = from;
 #ifdef FRAME_SCALER_AVX2
-        if (avx2)
-            done = BlendRowsAvx2(upper, lower, tap.right, blended, done, (lastUsed + 1) * 4);
+            if (avx2)
+                done = BlendRowsAvx2(upper, lower, tap.rightWeight, blended, done, to);
 #endif
-        BlendRowsPlain(upper, lower, tap.right, blended, done, (lastUsed + 1) * 4);
-        // The last column's neighbour is itself.
-        blended_[size_t(source.width)] = blended_[size_t(source.width) - 1];
-
-        uint8_t* row = out + size_t(area.y + y) * size_t(outPitch);
-        int x = area.x;
-#ifdef FRAME_SCALER_AVX2
-        if (avx2)
-            x = BlendColumnsAvx2(blended_.data(), firstColumn_.data(), pairWeights_.data(), row, x, area.x + area.width);
-#endif
-        BlendColumnsPlain(blended_.data(), firstColumn_.data(), rightWeight_.data(), row, x, area.x + area.width);
+            BlendRowsPlain(upper, lower, tap.rightWeight, blended, done, to);
+        }
+        BlendColumns(blended_.data(), out + size_t(area.y + y) * size_t(outPitch), area.x, area.x + area.width);
     }
+#ifdef FRAME_SCALER_AVX2
+    _mm_sfence(); // the streamed stores land before anyone reads the output
+#endif
 }
 
 PixelRect ScaledArea(const PixelRect& changed, int sourceWidth, int sourceHeight, int outWidth, int outHeight)

@@ -22,26 +22,32 @@ class FrameScaler {
 public:
     void Scale(const PixelRows& source, uint8_t* out, int outPitch, int outWidth, int outHeight, const PixelRect& area);
 
-    // An output pixel's weights for its left and right source pixels, side by side for each
-    // of the four channels, as the vector code multiplies and adds them.
-    struct alignas(16) PairWeights {
-        int16_t lanes[8];
-    };
-
 private:
+    // An output pixel's two source pixels and their weights, of 128. A pixel that falls on a
+    // source pixel takes it twice at 64, so that no weight needs the eighth bit.
     struct Tap {
-        int first;      // the left or upper of the two source pixels
-        uint16_t right; // the weight of the other one, of 256
+        int left;
+        int right;
+        uint8_t leftWeight;
+        uint8_t rightWeight;
+    };
+    // Eight output columns from one run of eight source pixels, as the vector code takes them.
+    struct alignas(32) Block {
+        int32_t left[8];
+        int32_t right[8];
+        int8_t weights[2][32]; // (left, right) per channel: pixels 0 1 4 5, then 2 3 6 7
+        int32_t first;
+        bool usable;           // the eight read no source pixel past first + 7
     };
     static Tap TapAt(int outIndex, int sourceSize, int outSize);
     void PrepareColumns(int sourceWidth, int outWidth);
+    void BlendColumns(const uint32_t* row, uint8_t* out, int from, int to) const;
 
-    std::vector<uint32_t> blended_; // a source row pair blended, one spare pixel past the end
+    std::vector<uint32_t> blended_; // a source row pair blended, spare pixels past the end
     // Per output column, for the sizes last scaled between.
     int columnsFor_[2] = {0, 0};
-    std::vector<int32_t> firstColumn_;
-    std::vector<uint16_t> rightWeight_;
-    std::vector<PairWeights> pairWeights_;
+    std::vector<Tap> columns_;
+    std::vector<Block> blocks_; // columns 8k .. 8k + 7
 };
 
 // The output pixels that a changed rectangle of a picture of sourceWidth x sourceHeight touches

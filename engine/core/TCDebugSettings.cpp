@@ -114,7 +114,9 @@ void TCDebugSettings::OnKeyDown(int key)
 
 void TCDebugSettings::DrawOverlay(Nubra::Graphics& g)
 {
-    if (!IsDeveloperMode())
+    // The graphs come with the option list: a developer playing a scene with the overlay off
+    // sees the game alone, as a player does.
+    if (!IsDeveloperMode() || !overlayShown)
         return;
     g.SetColor(Nubra::Color::White);
     for (int graph = 0; graph < 2; ++graph) {
@@ -123,7 +125,7 @@ void TCDebugSettings::DrawOverlay(Nubra::Graphics& g)
         for (size_t i = 1; i < values.size(); ++i)
             g.DrawLine(int(i) - 1, yOf(i - 1), int(i), yOf(i));
     }
-    if (!overlayShown || !smallFont_)
+    if (!smallFont_)
         return;
 
     const int lineHeight = smallFont_->GetHeight();

@@ -74,6 +74,10 @@ public:
     TCIEffect* GetTarget() const { return target_; }
     void SetEnabled(bool enabled) { enabled_ = enabled; }
     bool IsEnabled() const { return enabled_; }
+    // Set by an owner that advances and draws the effect's particles itself (a widget, an item
+    // part); the registry's UpdateAll and DrawAll then leave them alone.
+    void SetParticleHost(bool hosted) { particleHost_ = hosted; }
+    bool HasParticleHost() const { return particleHost_; }
     const std::string& GetName() const { return name_; }
 
     // For effects built in code: a message as the file would give it.
@@ -90,6 +94,7 @@ private:
     void CarryOut(const Message& message);
 
     bool enabled_ = true;
+    bool particleHost_ = false;
     std::map<int, std::unique_ptr<TCTimer>> timers_;
     std::map<int, void*> bindings_;
     TCIEffect* target_ = nullptr;

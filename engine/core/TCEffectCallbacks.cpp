@@ -146,6 +146,14 @@ TCMessageCallback FindMessageCallback(std::string_view name)
     return entry ? entry->message : nullptr;
 }
 
+std::vector<std::string_view> EffectCallbackNames()
+{
+    std::vector<std::string_view> names;
+    for (const Entry& entry : kCallbacks)
+        names.push_back(entry.name);
+    return names;
+}
+
 bool ActsOnPartsOnly(std::string_view name)
 {
     return std::find(std::begin(kPartsOnly), std::end(kPartsOnly), name) != std::end(kPartsOnly);

@@ -1,5 +1,6 @@
 #pragma once
 #include <string_view>
+#include <vector>
 
 class TCEffect;
 class TCCallBackParams;
@@ -22,6 +23,9 @@ using TCMessageCallback = int (*)(TCEffect*);
 // other kind of caller is refused with a warning, since it would be handed the wrong object.
 TCControlCallback FindControlCallback(std::string_view name);
 TCMessageCallback FindMessageCallback(std::string_view name);
+
+// Every name of the table, in its order.
+std::vector<std::string_view> EffectCallbackNames();
 
 // True for a function that acts only on the parts a game object binds to its effect: on a screen
 // element it changes nothing, so a widget's effect that relies on it never shows or hides as meant.

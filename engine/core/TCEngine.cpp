@@ -176,7 +176,12 @@ void TCEngine::EndForBrokenContent()
     std::wstring text = L"The game cannot start: some of its files are damaged or missing. Reinstalling it may help.\n";
     for (const std::string& refusal : ContentRefusals())
         text += L"\n" + Nubra::Utf8ToWString(refusal);
-    MsgBox(text, L"Cannot start", plat::MsgBoxButtons::Ok, plat::MsgBoxIcon::Error);
+    EndCannotStart(text);
+}
+
+void TCEngine::EndCannotStart(const std::wstring& why)
+{
+    MsgBox(why, L"Cannot start", plat::MsgBoxButtons::Ok, plat::MsgBoxIcon::Error);
     DoExit(2);
 }
 

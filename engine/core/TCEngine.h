@@ -46,6 +46,8 @@ public:
     // and ends the run (EndForBrokenContent).
     static bool ContentRefused();
     void EndForBrokenContent();
+    // Shows why the game cannot start ("Cannot start") and ends the run with code 2.
+    [[noreturn]] void EndCannotStart(const std::wstring& why);
     bool UpdateAppStep(bool& updated) override;
     void LostFocus() override;
     void GotFocus() override;

@@ -1,8 +1,15 @@
 #include "engine/core/TCParticleRegistry.h"
 
+#include "engine/core/TCEffect.h"
 #include "engine/core/TCParticleSystem.h"
 
 TCParticleRegistry* gParticleRegistry = nullptr;
+
+namespace {
+
+bool IsHosted(const TCEffect* owner) { return owner && owner->HasParticleHost(); }
+
+} // namespace
 
 TCParticleRegistry::~TCParticleRegistry()
 {
@@ -34,13 +41,15 @@ void TCParticleRegistry::Update(const TCEffect* owner, float dt)
 void TCParticleRegistry::UpdateAll(float dt)
 {
     for (auto& [owner, system] : systems_)
-        system->Update(dt);
+        if (!IsHosted(owner))
+            system->Update(dt);
 }
 
 void TCParticleRegistry::DrawAll(Nubra::Graphics& g)
 {
     for (auto& [owner, system] : systems_)
-        system->Draw(g);
+        if (!IsHosted(owner))
+            system->Draw(g);
 }
 
 void TCParticleRegistry::ResetAll()
@@ -53,4 +62,16 @@ void UpdateParticlesOf(const TCEffect* owner, float dt)
 {
     if (gParticleRegistry)
         gParticleRegistry->Update(owner, dt);
+}
+
+void UpdateUnhostedParticles(float dt)
+{
+    if (gParticleRegistry)
+        gParticleRegistry->UpdateAll(dt);
+}
+
+void DrawUnhostedParticles(Nubra::Graphics& g)
+{
+    if (gParticleRegistry)
+        gParticleRegistry->DrawAll(g);
 }

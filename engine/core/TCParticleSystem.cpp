@@ -191,18 +191,23 @@ void TCParticleSystem::Draw(Nubra::Graphics& g)
     const bool colorize = g.GetColorizeImages();
     const bool fastStretch = g.fastStretch;
     const Nubra::Color colour = g.GetColor();
+    const int mode = g.GetDrawMode();
     g.SetColorizeImages(true);
     g.SetFastStretch(true); // the filtered stretch draws untinted
+    g.SetDrawMode(desc_.flags & TCParticleDesc::Additive ? Nubra::DRAWMODE_ADDITIVE : Nubra::DRAWMODE_NORMAL);
     const Nubra::Rect source(0, 0, image->GetWidth(), image->GetHeight());
     for (const Particle* particle : particles_) {
         const double width = double(source.width) * double(particle->scale);
         const double height = double(source.height) * double(particle->scale);
+        const int left = int(std::lround(particle->x - width / 2)), top = int(std::lround(particle->y - height / 2));
         g.SetColor(particle->colour);
-        g.DrawImage(image,
-                    Nubra::Rect(int(std::lround(particle->x - width / 2)), int(std::lround(particle->y - height / 2)),
-                                int(std::lround(width)), int(std::lround(height))),
-                    source);
+        // The stretch knows no additive mode: a particle of the texture's own size is blitted.
+        if (particle->scale == 1.0f)
+            g.DrawImage(image, left, top, source);
+        else
+            g.DrawImage(image, Nubra::Rect(left, top, int(std::lround(width)), int(std::lround(height))), source);
     }
+    g.SetDrawMode(mode);
     g.SetColor(colour);
     g.SetFastStretch(fastStretch);
     g.SetColorizeImages(colorize);

@@ -20,7 +20,8 @@ struct TCParticleColourKey {
 // What a particle system emits; the creator fills it and the system keeps a copy.
 struct TCParticleDesc {
     enum Shape { Box = 1, Circle = 2 };
-    enum Flags { RandomSpeed = 1, RandomLife = 4, RandomRate = 8 };
+    // Additive particles add their light to what lies beneath (sparks, stars); the others cover it.
+    enum Flags { RandomSpeed = 1, Additive = 2, RandomLife = 4, RandomRate = 8 };
 
     std::string texture; // an id of the texture table
     std::vector<TCParticleColourKey> keys;

@@ -60,7 +60,7 @@ TCParticleDesc GoalStarDesc(bool big)
     desc.spread = 360.0f;
     desc.decayTime = 0.8f;
     desc.randomness = 0.35f;
-    desc.flags = TCParticleDesc::RandomSpeed | TCParticleDesc::RandomLife;
+    desc.flags = TCParticleDesc::RandomSpeed | TCParticleDesc::RandomLife | TCParticleDesc::Additive;
     desc.driftY = 40.0; // they sink as they fade
     return desc;
 }

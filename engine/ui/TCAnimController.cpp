@@ -139,10 +139,7 @@ void TCAnimController::Select(int index, bool keepPosition)
         kept = timer_->GetPosition();
     else
         frame_ = 0;
-    if (!fetched_[index]) {
-        images_[index] = LoadSharedImage(clip.file);
-        fetched_[index] = true;
-    }
+    Fetch(size_t(index));
     const float duration = DurationOf(clip);
     if (keepPosition && kept > duration)
         kept = 0.0;
@@ -319,6 +316,27 @@ float TCAnimController::GetClipDuration() const
     if (!loaded_ || current_ < 0)
         return 0.0f;
     return DurationOf(clips_[current_]);
+}
+
+void TCAnimController::Fetch(size_t index)
+{
+    if (fetched_[index])
+        return;
+    images_[index] = LoadSharedImage(clips_[index].file);
+    fetched_[index] = true;
+}
+
+void TCAnimController::LoadImages(const std::string& prefix)
+{
+    for (size_t i = 0; i < clips_.size(); ++i)
+        if (clips_[i].name.starts_with(prefix))
+            Fetch(i);
+}
+
+bool TCAnimController::IsImageLoaded(const std::string& clip) const
+{
+    const int index = FindClip(clip);
+    return index >= 0 && fetched_[size_t(index)];
 }
 
 void TCAnimController::ReleaseImages()

@@ -52,12 +52,17 @@ public:
     float GetClipDuration() const;
     // Lets go of the clips' sheets; a clip fetches its sheet again when it is next selected.
     void ReleaseImages();
+    // Fetches now the sheets of the clips whose names begin with the prefix, so that selecting
+    // them later costs no file read.
+    void LoadImages(const std::string& prefix);
+    bool IsImageLoaded(const std::string& clip) const;
     int GetFrameIndex() const { return frame_; }
     int GetState() const { return state_; }
     void Unload();
 
 private:
     void Select(int index, bool keepPosition);
+    void Fetch(size_t index);
     int FindClip(const std::string& name) const;
     const std::vector<int>& Group(const std::string& name);
     int PickFromGroup(const std::string& name);

@@ -147,7 +147,7 @@ void TCButton::Draw(Nubra::Graphics* g)
     TintByEffectiveAlpha(g, *this);
     TCCandyWidget::Draw(g);
     if (!label_.empty()) {
-        image_.Render(*this, label_, int(label_.size()), styles_, layout_);
+        image_.Render(*this, label_, int(label_.size()), styles_, layout_, isOver);
         TintByEffectiveAlpha(g, *this);
         image_.Draw(g, *this);
     }

@@ -9,6 +9,7 @@
 #include "engine/core/TCTexture.h"
 #include "engine/core/XmlHelpers.h"
 #include "framework/app/NubraAppBase.h"
+#include "framework/graphics/Graphics.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ void TCCandyWidget::Draw(Nubra::Graphics* g)
         effect_->RunEvent("render_ps");
     }
 }
+
+void TCCandyWidget::ClipToSelf(Nubra::Graphics* g) { g->clipRect = g->clipRect.Intersection(GetScreenClipRect()); }
 
 void TCCandyWidget::SetVisible(bool shown)
 {
@@ -195,6 +198,7 @@ void TCCandyWidget::SetEffect(std::unique_ptr<TCEffect> effect)
     effect_->SetBinding(kBindWidget, this);
     effect_->SetBinding(kBindChildRecords, &childRecords_);
     effect_->SetTarget(this);
+    effect_->SetParticleHost(true);
 }
 
 bool TCCandyWidget::RunEffect(const char* event) { return effect_ && effect_->RunEvent(event); }
@@ -310,11 +314,13 @@ const Nubra::Matrix3& TCCandyWidget::GetTransform()
 {
     if (!transformDirty_)
         return transform_;
+    // The scale point is in the widget's own pixels: scaling or turning about it leaves the
+    // position alone, so a scaled widget stays where it was laid out.
     Nubra::Transform2D local;
-    local.Translate(float(x + offset_.x - scalePoint_.x), float(y + offset_.y - scalePoint_.y));
+    local.Translate(float(-scalePoint_.x), float(-scalePoint_.y));
     local.RotateDeg(rotation_);
     local.Scale(scale_, scale_);
-    local.Translate(float(scalePoint_.x), float(scalePoint_.y));
+    local.Translate(float(x + offset_.x + scalePoint_.x), float(y + offset_.y + scalePoint_.y));
     transform_ = parent_ ? parent_->GetTransform() * local.GetMatrix() : local.GetMatrix();
     transformDirty_ = false;
     return transform_;

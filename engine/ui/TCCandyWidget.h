@@ -57,6 +57,8 @@ public:
     void Move(int x, int y) override;
     void MouseEnter() override;
     void MouseLeave() override;
+    // To the transformed bounds, so that a widget an effect moves or grows keeps its children.
+    void ClipToSelf(Nubra::Graphics* g) override;
 
     virtual void OnShow() {}
     virtual void OnHide() {}

@@ -25,7 +25,7 @@ TCLabelImage::~TCLabelImage() = default;
 void TCLabelImage::Free() { image_.reset(); }
 
 void TCLabelImage::Render(const TCCandyWidget& owner, const std::wstring& text, int chars, const TCTextStyles& styles,
-                          const TCLabelLayout& layout)
+                          const TCLabelLayout& layout, bool hovered)
 {
     const int width = owner.width, height = owner.height;
     if (!image_ || image_->GetWidth() != width || image_->GetHeight() != height) {
@@ -50,7 +50,7 @@ void TCLabelImage::Render(const TCCandyWidget& owner, const std::wstring& text, 
         if (!style.font)
             continue;
         g.SetFont(style.font);
-        g.SetColor(owner.disabled ? style.disabledColor : style.color);
+        g.SetColor(owner.disabled ? style.disabledColor : hovered ? style.hoverColor : style.color);
         // The writer takes the first baseline; the rectangle gives the top of the text.
         const int baseline = rect.y + style.font->GetAscent() - style.font->GetAscentPadding();
         g.WriteWordWrapped(Nubra::Rect(rect.x, baseline, rect.width, rect.height), text, layout.lineSpacing,

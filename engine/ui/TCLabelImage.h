@@ -36,9 +36,10 @@ public:
     Nubra::MemoryImage* GetImage() const { return image_.get(); }
 
     // The first `chars` characters in every style that has a font, when stale or when the
-    // control's size changed. Nothing is written without a "normal" font.
+    // control's size changed, in the hover colours when asked. Nothing is written without a
+    // "normal" font.
     void Render(const TCCandyWidget& owner, const std::wstring& text, int chars, const TCTextStyles& styles,
-                const TCLabelLayout& layout);
+                const TCLabelLayout& layout, bool hovered = false);
     // Through the owner's transform and draw offset, clipped to its bounds on screen, in the
     // graphics' current colour.
     void Draw(Nubra::Graphics* g, TCCandyWidget& owner);

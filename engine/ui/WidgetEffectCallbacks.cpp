@@ -84,8 +84,8 @@ int SparklingStar(const TCCallbackRecord* record)
         const int y = RandomInt(0, TCCandyWidget::kScreenHeight - widget.height);
         widget.SetOffsetX(x);
         widget.SetOffsetY(y);
-        widget.SetScalePointX(x + widget.width / 2);
-        widget.SetScalePointY(y + widget.height / 2);
+        widget.SetScalePointX(widget.width / 2);
+        widget.SetScalePointY(widget.height / 2);
     });
 }
 

@@ -2,6 +2,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/MemoryImageTexture.h"
 #include "framework/graphics/PixelMath.h"
+#include "framework/raster/SWTriRowBlit.h"
 #include "platform/Replaceable.h"
 
 namespace Nubra {
@@ -14,7 +15,8 @@ public:
                        const SWTri_Color& color, int32_t drawMode, const SWTri_Rect& clipRect, const SWTri_Dest& dest,
                        bool linearBlend, bool vertexColors) override
     {
-        SWTri_DrawTriangles(vertices, count, texture, color, drawMode, clipRect, dest, linearBlend, vertexColors);
+        SWTri_DrawTriangles(vertices, count, texture, color, drawMode, clipRect, dest, linearBlend, vertexColors,
+                            SWTri_RowBlitFillers());
     }
 };
 

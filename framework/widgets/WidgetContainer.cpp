@@ -344,7 +344,7 @@ void WidgetContainer::DrawAll(ModalFlags& flags, Graphics* g)
         manager->DrawDeferredOverlays(priority);
     ScopedFlagsMod scope(flags, widgetFlagsMod);
     if (clip && (flags.GetFlags() & kWidgetClip))
-        g->ClipRect(0, 0, width, height);
+        ClipToSelf(g);
     if (flags.GetFlags() & kWidgetDraw) {
         g->PushState();
         Draw(g);
@@ -364,6 +364,8 @@ void WidgetContainer::DrawAll(ModalFlags& flags, Graphics* g)
         child->dirty = false;
     });
 }
+
+void WidgetContainer::ClipToSelf(Graphics* g) { g->ClipRect(0, 0, width, height); }
 
 void WidgetContainer::NotifyAll()
 {

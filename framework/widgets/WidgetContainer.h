@@ -88,6 +88,8 @@ public:
     // `g` is already translated to this widget's top-left corner.
     virtual void Draw(Graphics* /*g*/) {}
     virtual void DrawAll(ModalFlags& flags, Graphics* g);
+    // Narrows g to what this widget may draw on: by default its own rectangle.
+    virtual void ClipToSelf(Graphics* g);
 
     virtual void NotifyAll();
     virtual void Notify() {}

@@ -46,8 +46,14 @@ void TCDeveloperHooks::SelectScene(int scene)
 
 void TCDeveloperHooks::HighlightSelected()
 {
-    board_.SetDebugHighlight(selected_ ? Nubra::Rect(selected_->x, selected_->y, selected_->width, selected_->height)
-                                       : Nubra::Rect());
+    if (!selected_) {
+        board_.SetDebugHighlight({});
+        return;
+    }
+    // Display entries sit in panels of the display, which lies on the board; the board draws in
+    // its own pixels.
+    const Nubra::Point at = selected_->GetAbsPos(), hud = hud_.GetAbsPos();
+    board_.SetDebugHighlight({at.x - hud.x + hud_.x, at.y - hud.y + hud_.y, selected_->width, selected_->height});
 }
 
 int TCDeveloperHooks::Step() const

@@ -1,5 +1,8 @@
 #include "game/shell/TCEngine3.h"
 
+#include <new>
+#include <utility>
+
 #include "engine/core/TCDebugSettings.h"
 #include "engine/core/XmlHelpers.h"
 #include "engine/core/TCLocalization.h"
@@ -117,22 +120,25 @@ void TCEngine3::LoadingThreadProc()
     if (ContentRefused())
         return;
     BuildMessageBoxes(this, UiRoot());
+    // A board that finds no memory stays null; the main thread then ends the run.
     BuildGameBoard();
-    loadScreen_ = new TCBoard_LoadScreen(this, UiRoot());
-    menu_ = new TCBoard_Menu(this, UiRoot());
-    mainMenu_ = new TCBoard_MainMenu(this, UiRoot());
-    options_ = new TCBoard_Options(this, UiRoot());
-    help_ = new TCBoard_Help(this, UiRoot());
-    hiScores_ = new TCBoard_HiScores(this, UiRoot());
-    career_ = new TCBoard_Career(this, UiRoot());
-    survival_ = new TCBoard_Survival(this, UiRoot());
-    splash_ = new TCBoard_Splash(this, UiRoot());
+    loadScreen_ = new (std::nothrow) TCBoard_LoadScreen(this, UiRoot());
+    menu_ = new (std::nothrow) TCBoard_Menu(this, UiRoot());
+    mainMenu_ = new (std::nothrow) TCBoard_MainMenu(this, UiRoot());
+    options_ = new (std::nothrow) TCBoard_Options(this, UiRoot());
+    help_ = new (std::nothrow) TCBoard_Help(this, UiRoot());
+    hiScores_ = new (std::nothrow) TCBoard_HiScores(this, UiRoot());
+    career_ = new (std::nothrow) TCBoard_Career(this, UiRoot());
+    survival_ = new (std::nothrow) TCBoard_Survival(this, UiRoot());
+    splash_ = new (std::nothrow) TCBoard_Splash(this, UiRoot());
 }
 
 void TCEngine3::BuildGameBoard()
 {
     boardHost_ = std::make_unique<TCEngineBoardHost>(*this);
-    board_ = std::make_unique<TCBoard_Game3>(*boardHost_);
+    board_.reset(new (std::nothrow) TCBoard_Game3(*boardHost_));
+    if (!board_)
+        return;
     boardWidget_ = new TCBoard_Game(nullptr, *board_);
     boardWidget_->SetVisible(false);
     // The display lies over the cafe, a child of the widget that shows it.
@@ -162,9 +168,27 @@ void TCEngine3::BuildMiniGame(TBoard_Hud& hud)
     hud_ = &hud;
 }
 
+std::wstring TCEngine3::MissingBoards() const
+{
+    const std::pair<const void*, const wchar_t*> boards[] = {
+        {board_.get(), L"game board"}, {menu_, L"menu background"}, {mainMenu_, L"main menu"},
+        {options_, L"options"},        {help_, L"help"},            {hiScores_, L"hi-scores"},
+        {career_, L"career map"},      {survival_, L"survival"},    {splash_, L"splash"},
+        {loadScreen_, L"load screen"}};
+    std::wstring missing;
+    for (const auto& [board, name] : boards)
+        if (!board)
+            missing += (missing.empty() ? L"" : L", ") + std::wstring(name);
+    return missing;
+}
+
 void TCEngine3::LoadingThreadCompleted()
 {
     TCEngine::LoadingThreadCompleted();
+    // Every screen reaches the others through these; the game cannot run with one missing.
+    const std::wstring missing = MissingBoards();
+    if (!missing.empty())
+        EndCannotStart(L"The game cannot start: there was not enough memory to build its screens (" + missing + L").");
     // The widget manager belongs to the main thread. The last lies on top; the survival
     // screen takes its place after the career map.
     AttachMessageBoxes(this);

@@ -84,6 +84,8 @@ private:
     void BuildMiniGame(TBoard_Hud& hud);
     // The developer's way past the menus: straight into the level DbgScene.
     void StartDeveloperLevel();
+    // The names of the boards the loading thread could not build, comma-separated.
+    std::wstring MissingBoards() const;
 
     // The stored settings take effect in the engine's tables and the display.
     class ProfileSettings : public ITCProfileSettingsTarget {

@@ -84,9 +84,14 @@ public:
     virtual ~TCBoardPart() = default;
     virtual bool IsOwnerVisible() const = 0;
     virtual bool IsDrawable() const = 0;
-    virtual void Draw(Nubra::Graphics& graphics) = 0;
+    // A highlighted part is drawn a second time, faintly lighter, over itself.
+    virtual void Draw(Nubra::Graphics& graphics, bool highlight) = 0;
+    // The object under the mouse, and what lights up with it.
+    virtual bool IsOwnerHighlighted() const { return false; }
     // Where the part lies on the board, for the developer outlines.
     virtual Nubra::Rect GetOutline() const = 0;
+    // A check mark of a pickable object, which the developer can have marked out.
+    virtual bool IsCheckmark() const { return false; }
 };
 
 // Puts the level's parts in depth order.
@@ -96,4 +101,7 @@ public:
     virtual void Rebuild() = 0;
     virtual const std::vector<TCBoardPart*>& GetOrder() const = 0;
     virtual void Clear() = 0;
+    // The developer's view of the depth order: the floor lines, and how the boss stands to the
+    // lines behind him.
+    virtual void DrawDebugLines(Nubra::Graphics& graphics) const { (void)graphics; }
 };

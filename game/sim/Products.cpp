@@ -19,6 +19,14 @@ bool IsSingleProduct(const std::string& code)
     return IsProductCode(code) && code.compare(0, 2, "00") != 0 && code.compare(2, 2, "00") == 0;
 }
 
+bool IsDoubleProductPair(const std::string& a, const std::string& b)
+{
+    if (a.empty())
+        return false;
+    auto hasSecond = [](const std::string& code) { return code.size() < 4 || code.compare(2, 2, "00") != 0; };
+    return hasSecond(a) && hasSecond(b);
+}
+
 std::string CombineProducts(const std::string& a, const std::string& b)
 {
     if (IsEmptyProduct(a))
@@ -45,7 +53,8 @@ bool IsProductWanted(const std::string& product)
 
 std::string JoinForClient(const std::string& held, const std::string& product)
 {
-    if (!IsSingleProduct(held) || !IsSingleProduct(product))
+    // Two doubles never join; nor does anything but two single products, since a code holds two.
+    if (IsDoubleProductPair(held, product) || !IsSingleProduct(held) || !IsSingleProduct(product))
         return {};
     std::string joined = CombineProducts(held, product);
     return IsProductWanted(joined) ? joined : std::string();

@@ -8,6 +8,10 @@ bool IsEmptyProduct(const std::string& code);
 // One product, no second.
 bool IsSingleProduct(const std::string& code);
 
+// Both codes carry a second product, as the helper has it: false when a is empty, true when
+// neither a nor b has "00" as its third and fourth characters. Two such codes never join.
+bool IsDoubleProductPair(const std::string& a, const std::string& b);
+
 // The other code when one holds nothing; two single products as one code, the smaller number
 // first. Anything else cannot be joined: empty, with a warning for a malformed code.
 std::string CombineProducts(const std::string& a, const std::string& b);

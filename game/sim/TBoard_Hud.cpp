@@ -101,6 +101,7 @@ void TBoard_Hud::BindElements()
     upgrade_ = group({"upgrade_btn", "upgrade_back"});
     goalSplash_ = Find("goal_splash");
     expertSplash_ = Find("expert_splash");
+    expertStars_ = FindBelow(expertSplash_, "stars");
     survivalEndSplash_ = Find("surv_end_splash");
     careerPart_ = Find("left_part");
     survivalPart_ = Find("left_survival_part");
@@ -200,6 +201,7 @@ void TBoard_Hud::ShowGoalSplash()
 void TBoard_Hud::ShowExpertSplash()
 {
     Replay(expertSplash_);
+    Replay(expertStars_);
     PlaySound("expert");
 }
 
@@ -288,7 +290,12 @@ void TBoard_Hud::HideTutorialMessages()
     SetShown(skipDialog_, false);
 }
 
-void TBoard_Hud::ShowSkipTutorial(bool show) { SetShown(skipDialog_, show); }
+void TBoard_Hud::ShowSkipTutorial(bool show)
+{
+    // Through its effect: the offer slides in at the screen's edge and away again.
+    if (skipDialog_)
+        show ? skipDialog_->Show() : skipDialog_->Hide();
+}
 
 void TBoard_Hud::SetPointerAlpha(float alpha)
 {

@@ -73,6 +73,8 @@ private:
     std::array<TCCandyWidget*, 4> lifeElements_{};
     TCCandyWidget* goalSplash_ = nullptr;
     TCCandyWidget* expertSplash_ = nullptr;
+    // Burst over the expert splash as it comes.
+    TCCandyWidget* expertStars_ = nullptr;
     TCCandyWidget* survivalEndSplash_ = nullptr;
     TCCandyWidget* careerPart_ = nullptr;
     TCCandyWidget* survivalPart_ = nullptr;

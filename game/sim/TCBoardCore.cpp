@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/XmlHelpers.h"
 #include "engine/core/TCDebugSettings.h"
+#include "engine/core/TCParticleRegistry.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SharedImage.h"
 #include "framework/raster/SWTriFillerTable.h"
@@ -386,6 +387,8 @@ void TCBoardCore::Update()
         if (item.IsActive())
             item.Update();
     });
+    // Item parts advance their own particles; a game object's own effects are advanced here.
+    UpdateUnhostedParticles(gFrameTime);
     UpdateLogic();
     WorkOffClicks();
     TestLevelEnd();
@@ -498,23 +501,57 @@ void TCBoardCore::Draw(Nubra::Graphics& graphics)
     }
     for (TCBoardPart* part : zOrder_->GetOrder())
         if (part->IsOwnerVisible() && part->IsDrawable())
-            part->Draw(graphics);
-    if (IsDeveloperMode() && DebugSettings().DrawOutlines)
-        DrawOutlines(graphics);
+            part->Draw(graphics, part->IsOwnerHighlighted());
+    // What rises from the floor (smoke, sparks) hangs over every part.
+    DrawUnhostedParticles(graphics);
+    if (IsDeveloperMode())
+        DrawDeveloperOverlays(graphics);
 }
 
-void TCBoardCore::DrawOutlines(Nubra::Graphics& graphics)
+void TCBoardCore::DrawDeveloperOverlays(Nubra::Graphics& graphics) const
 {
-    const Nubra::Color saved = graphics.GetColor();
+    const TCDebugSettings& settings = DebugSettings();
+    graphics.PushState();
+    if (settings.DrawOutlines)
+        DrawOutlines(graphics);
+    if (settings.DrawZOrderLines)
+        zOrder_->DrawDebugLines(graphics);
+    if (settings.DrawCheckMarkPos)
+        DrawCheckmarkPlaces(graphics);
+    graphics.PopState();
+}
+
+void TCBoardCore::DrawOutlines(Nubra::Graphics& graphics) const
+{
     graphics.SetColor(Nubra::Color(250, 250, 150));
     for (TCBoardPart* part : zOrder_->GetOrder())
         if (part->IsOwnerVisible() && part->IsDrawable())
             graphics.DrawRect(part->GetOutline());
-    if (debugHighlight_.width > 0 && debugHighlight_.height > 0) {
-        graphics.SetColor(Nubra::Color(255, 50, 50));
-        graphics.DrawRect(debugHighlight_);
+}
+
+// Every check mark of a visible object, shown or not: where a queued click will show.
+void TCBoardCore::DrawCheckmarkPlaces(Nubra::Graphics& graphics) const
+{
+    graphics.SetColor(Nubra::Color(80, 255, 80));
+    for (TCBoardPart* part : zOrder_->GetOrder()) {
+        if (!part->IsCheckmark() || !part->IsOwnerVisible())
+            continue;
+        const Nubra::Rect at = part->GetOutline();
+        graphics.DrawRect(at);
+        graphics.DrawLine(at.x, at.y, at.x + at.width, at.y + at.height);
+        graphics.DrawLine(at.x + at.width, at.y, at.x, at.y + at.height);
     }
-    graphics.SetColor(saved);
+}
+
+void TCBoardCore::DrawDebugHighlight(Nubra::Graphics& graphics) const
+{
+    if (!IsDeveloperMode() || !DebugSettings().DrawOutlines || debugHighlight_.width <= 0 ||
+        debugHighlight_.height <= 0)
+        return;
+    graphics.PushState();
+    graphics.SetColor(Nubra::Color(255, 50, 50));
+    graphics.DrawRect(debugHighlight_);
+    graphics.PopState();
 }
 
 void TCBoardCore::AddDebugWatch(const std::string& name, const std::string& text)

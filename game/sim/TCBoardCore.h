@@ -89,6 +89,8 @@ public:
     TCBoardItem* GetHoveredItem() const { return hovered_; }
     // What the developer has picked, drawn with the outlines; empty for none.
     void SetDebugHighlight(const Nubra::Rect& rect) { debugHighlight_ = rect; }
+    // Over everything on the board, the display included, since what it marks lies on the display.
+    void DrawDebugHighlight(Nubra::Graphics& graphics) const;
     // The item a click at the point would pick, or null.
     TCBoardItem* PickAt(Nubra::Point point) const;
     const std::string& GetStartComix() const { return startComix_; }
@@ -169,7 +171,9 @@ private:
     void LoadGraphs(pugi::xml_node sceneRoot, pugi::xml_node level);
     void ClearGraphs();
     void ReleaseSharedImages();
-    void DrawOutlines(Nubra::Graphics& graphics);
+    void DrawDeveloperOverlays(Nubra::Graphics& graphics) const;
+    void DrawOutlines(Nubra::Graphics& graphics) const;
+    void DrawCheckmarkPlaces(Nubra::Graphics& graphics) const;
 
     TCBoardHost& host_;
     TCBoardScene* scene_;

@@ -6,6 +6,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/text/Font.h"
 #include "framework/util/StringUtils.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/sim/TCBoardCore.h"
 
 TCBoard_Game::TCBoard_Game(TCCandyWidget* parent, TCBoardCore& core) : TCCandyWidget(parent), core_(core)
@@ -33,9 +34,15 @@ void TCBoard_Game::Draw(Nubra::Graphics* g)
 {
     TCCandyWidget::Draw(g);
     core_.Draw(*g);
-    if (IsDeveloperMode())
+    if (IsDeveloperMode()) {
         DrawWatchLines(*g);
+        // The developer's pick lies on the display, which draws over the board.
+        if (manager)
+            manager->DeferOverlay(this, priority);
+    }
 }
+
+void TCBoard_Game::DrawOverlay(Nubra::Graphics* g) { core_.DrawDebugHighlight(*g); }
 
 void TCBoard_Game::DrawWatchLines(Nubra::Graphics& g)
 {

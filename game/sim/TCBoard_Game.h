@@ -11,6 +11,7 @@ public:
 
     void Update() override;
     void Draw(Nubra::Graphics* g) override;
+    void DrawOverlay(Nubra::Graphics* g) override;
     void SetVisible(bool visible) override;
     void MouseMove(int x, int y) override;
     void MouseDown(int x, int y, int button, int clickCount) override;

@@ -158,7 +158,15 @@ void TCBoard_Game3::ApplyUpgrade(TCUpgrade& record, bool owned)
     if (record.kind == TCUpgrade::kVisual)
         SkinUpgradeItems(record, owned ? upgradeSkin_ : defaultSkin_, owned ? "on_upgrade" : "on_downgrade");
     else if (record.target)
-        record.target->ApplyUpgrade("");
+        ApplyFunctionalUpgrade(*record.target, owned);
+}
+
+void TCBoard_Game3::ApplyFunctionalUpgrade(TCIUpgrade& target, bool owned)
+{
+    target.ApplyUpgrade("");
+    // The one who gets a bought improvement shows it; the floor and other decor do not move.
+    if (auto* item = dynamic_cast<TCItem*>(&target); item && owned)
+        item->RunEvent("on_upgrade");
 }
 
 void TCBoard_Game3::SkinUpgradeItems(const TCUpgrade& record, const std::string& skin, const char* event)
@@ -347,4 +355,9 @@ void TCBoard_Game3::OnPause() {}
 void TCBoard_Game3::OnResume() {}
 
 // Over the client's own money part.
-void TCBoard_Game3::ShowMoneyPopup(TCItem& target, int amount) { ::ShowMoneyPopup(&target, "client_money", amount); }
+void TCBoard_Game3::ShowMoneyPopup(TCItem& target, int amount)
+{
+    // Money earned while a chain of serves runs is shown in the chain's colours.
+    const bool chained = rush_.GetStartCount() > 0 && rush_.GetCount() >= rush_.GetStartCount();
+    ::ShowMoneyPopup(&target, "client_money", amount, chained);
+}

@@ -88,6 +88,7 @@ public:
     // A chain of n equal mini-game pieces: strength n - 2.
     void ApplyMiniGameBonus(int kind, int strength);
     void StartRushBonusPiece();
+    void ApplyFunctionalUpgrade(TCIUpgrade& target, bool owned);
     void ShowComix(const std::string& name);
     void ShowUpgradeShop();
 

@@ -338,7 +338,8 @@ void TCBoard_Game3::ResetTutorialScene()
 
 void TCBoard_Game3::OpenEscapeMenu()
 {
-    if (screens_)
+    // A day that has ended runs its last seconds to the result: the menu would pause them.
+    if (screens_ && !IsLevelOverShown())
         screens_->ShowEscapeMenu();
 }
 
@@ -362,7 +363,7 @@ void TCBoard_Game3::KeyUp(int key)
         if (screens_->IsLevelDialogVisible())
             screens_->HideLevelDialogs();
         else
-            screens_->ShowEscapeMenu();
+            OpenEscapeMenu();
         return;
     }
     if (key == kKeyN && DebugSettings().LevelKeySwitch) {

@@ -121,6 +121,7 @@ void TCBoss::SetActive(bool active)
     exchange_ = {};
     bonusOn_ = false;
     bonusLeft_ = 0.0f;
+    washLeft_ = 0.0f;
     SetTrail(false, kTrailRate, kTrailPeriod);
     ShowHeldItems();
     PlayIdleClip();
@@ -132,6 +133,46 @@ void TCBoss::Notify(int code)
         PlayIdleClip();
     else if (code == kNotifyWalkEnded)
         walking_ = false;
+}
+
+bool TCBoss::IsIdleClip(const std::string& name)
+{
+    return std::find(std::begin(kIdleClips), std::end(kIdleClips), name) != std::end(kIdleClips);
+}
+
+bool TCBoss::FitsHands(const std::string& idleClip) const
+{
+    if (hands_[kPrimary].empty() && hands_[kSecondary].empty())
+        return idleClip == "boss_idle_empty1" || idleClip == "boss_idle_empty2";
+    return idleClip == IdleClip();
+}
+
+void TCBoss::ScheduleAnimation(TCItemPart* part, const std::string& name)
+{
+    // The hands may have changed since the clip began; the replay shows them as they are, chosen
+    // without a draw of chance, so that the game's own draws come out as before.
+    const bool stale = IsIdleClip(name) && !FitsHands(name);
+    TCMoveItem::ScheduleAnimation(
+        part, stale ? ClipByHands("boss_idle_full_second", "boss_idle_full", "boss_idle_second", "boss_idle_empty1")
+                    : name);
+}
+
+void TCBoss::PlayLoopedAnimation(const std::string& name)
+{
+    if (walking_ && IsIdleClip(name))
+        return;
+    TCMoveItem::PlayLoopedAnimation(name);
+}
+
+void TCBoss::ResetAnimation()
+{
+    TCMoveItem::ResetAnimation();
+    for (const char* clip : kIdleClips)
+        RemoveAnimationTiming(clip);
+    walking_ = false;
+    bonusOn_ = false;
+    bonusLeft_ = 0.0f;
+    SetTrail(false, kTrailRate, kTrailPeriod);
 }
 
 float TCBoss::GetMoveSpeed() const
@@ -163,6 +204,7 @@ void TCBoss::Update()
     } else if (!IsMoving()) {
         walking_ = false;
     }
+    washLeft_ = std::max(0.0f, washLeft_ - gFrameTime);
     if (bonusOn_) {
         bonusLeft_ -= gFrameTime;
         if (bonusLeft_ <= 0.0f) {
@@ -357,6 +399,7 @@ TCBoss::Exchange TCBoss::PlanWorker(const TCItem* table) const
             // The worker cleans its table with it.
             exchange.accepted = true;
             exchange.hand = hand;
+            exchange.washes = true;
             return exchange;
         }
     if (!worker->IsProductReady()) {
@@ -389,6 +432,8 @@ void TCBoss::Commit(const Exchange& exchange)
         hands_[exchange.hand] = exchange.handItem;
     if (exchange.worker && exchange.workerSlot)
         exchange.worker->SetProductSlot(*exchange.workerSlot);
+    if (exchange.washes && params_)
+        washLeft_ = params_->washTime;
     ApplyRush(exchange.rush);
     if (exchange.sound)
         PlayGameSound(exchange.sound);

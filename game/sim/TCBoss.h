@@ -33,6 +33,12 @@ public:
     void SetActive(bool active) override;
     // On arrival the idle clip follows the hands; code 4 ends the walk.
     void Notify(int code) override;
+    // An idle replay is armed for the clip of what the hands hold now.
+    void ScheduleAnimation(TCItemPart* part, const std::string& name) override;
+    // Leaving the level: no replay of the idle clips whose images go, no walk, no trail.
+    void ResetAnimation() override;
+    // An idle replay that comes due on the way is dropped: the walk keeps its clip.
+    void PlayLoopedAnimation(const std::string& name) override;
     void Update() override;
     // Tested first, then carried out as the test decided.
     bool OnUse(TCItem* target, bool testOnly) override;
@@ -44,6 +50,9 @@ public:
     float GetMoveSpeed() const override;
     // A guest still choosing is waited for, so that a second click on her serves her order.
     bool WaitsFor(const TCPickItem& target) const override;
+    // Also while it washes a worker's table.
+    bool IsBusy() const override { return TCMoveItem::IsBusy() || washLeft_ > 0.0f; }
+    bool IsWashing() const { return washLeft_ > 0.0f; }
 
     // The running bonus lasts the longer of what is left and this.
     void StartSpeedBonus(float seconds);
@@ -73,11 +82,15 @@ private:
         std::string joinedWith;
         std::string product;
         TCIBossWorker* worker = nullptr;
+        bool washes = false;
         std::optional<std::string> workerSlot;
         Rush rush = Rush::kNone;
         const char* sound = nullptr;
     };
 
+    static bool IsIdleClip(const std::string& name);
+    // The idle clip the hands call for; either empty-handed clip fits empty hands.
+    bool FitsHands(const std::string& idleClip) const;
     std::string ClipByHands(const char* both, const char* primary, const char* secondary, const char* none) const;
     Exchange Plan(TCItem* target) const;
     Exchange PlanMaterial(const TCItem* target) const;
@@ -99,6 +112,8 @@ private:
     bool walking_ = false;
     bool bonusOn_ = false;
     float bonusLeft_ = 0.0f;
+    // What is left of the wash at a worker's table; the boss stays there till it is done.
+    float washLeft_ = 0.0f;
     Exchange exchange_;
     TCItemPart* body_ = nullptr;
     std::vector<TCItemPart*> heldParts_;

@@ -132,6 +132,7 @@ void TCClient::Vanish()
     visit_.reset();
     wanted_.clear();
     scandalBubble_.Set(0.0f);
+    readyTimer_.Set(0.0f);
     ShowParts(false);
 }
 
@@ -165,6 +166,7 @@ void TCClient::BeginVisit(const TCEvent& event, float patience, const TCClientPa
     satisfied_ = true;
     scandalTimer_.Set(type.scandalInterval);
     scandalBubble_.Set(0.0f);
+    readyTimer_.Set(0.0f);
     SetVisible(true);
     ShowParts(true);
     if (moneyPart_) {
@@ -369,6 +371,7 @@ void TCClient::ShowOrder()
         return;
     }
     wanted_ = visit_->orders[visit_->next++];
+    readyTimer_.Set(type_->readyTime);
     PlayGameSound("client_ready");
     SetState(kWaiting);
     ApplyTutorialRule(kTutorialOrderShown);
@@ -436,6 +439,9 @@ void TCClient::Serve(TCIHands& hands, int hand)
     WriteLog("Client wants '%s'", wanted_.c_str());
     hands.EmptyHand(hand);
     wanted_.clear();
+    if (readyTimer_.IsPending())
+        OnBonusCall();
+    readyTimer_.Set(0.0f);
     if (EatsBeforePaying()) {
         SetState(kEating);
         ChangePatience(type_->eatingPatience);
@@ -506,6 +512,8 @@ void TCClientStand::LoadSkin(pugi::xml_node node)
 }
 
 void TCClientStand::ShowParts(bool show) { ShowPart(shadow_, show); }
+
+void TCClientStand::OnBonusCall() { ChangePatience(type_->eatingPatience); }
 
 void TCClientStand::LeaveQueue()
 {

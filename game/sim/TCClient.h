@@ -55,6 +55,8 @@ public:
     std::string GetPlaceName() const;
     // The place's shadows under the guests.
     virtual void ShowParts(bool show) = 0;
+    // An order served while the client's ready time still ran.
+    virtual void OnBonusCall() {}
 
     // The new patience, kept within 0..100; crossing a mood level refreshes the look.
     float ChangePatience(float delta);
@@ -83,6 +85,8 @@ public:
     const TCClientParams* GetType() const { return type_ ? &*type_ : nullptr; }
     // The place stays empty a while after its client left.
     bool IsPlacePaused() const { return placePause_.IsPending(); }
+    // Since the order showed, the ready time has not run out: a serve now is quick.
+    bool IsReadyTimeRunning() const { return readyTimer_.IsPending(); }
 
 protected:
     // What a visit orders, copied from its arrival, and how far it has got.
@@ -131,6 +135,7 @@ private:
     TCTimeout scandalTimer_{true};
     TCTimeout scandalBubble_{true};
     TCTimeout placePause_{true};
+    TCTimeout readyTimer_{true};
 };
 
 // A single guest at the bar.
@@ -143,6 +148,8 @@ public:
     int GetMoney() const override { return MoneyOf(*type_); }
     int GetLoss() const override { return -type_->loss; }
     void ShowParts(bool show) override;
+    // A quick serve cheers a guest at the bar as eating cheers a table.
+    void OnBonusCall() override;
 
 protected:
     void LeaveQueue() override;

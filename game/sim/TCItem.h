@@ -75,6 +75,10 @@ public:
     // its owner.
     virtual bool OnUse(TCItem* other, bool testOnly);
     virtual void PlayLoopedAnimation(const std::string& name);
+    // Override points kept for subclasses; no object fills them yet.
+    virtual void EmptyHookA(int first, int second) { (void)first, (void)second; }
+    virtual void EmptyHookB(int value) { (void)value; }
+    virtual void EmptyHookC(int value) { (void)value; }
 
     void ApplyUpgrade(const std::string& skin) override;
 

@@ -18,7 +18,7 @@ void TCItemBonus::SetActive(bool active)
     }
 }
 
-void TCItemBonus::ShowMoneyPopup(const TCItem* target, const std::string& targetPart, int amount)
+void TCItemBonus::ShowMoneyPopup(const TCItem* target, const std::string& targetPart, int amount, bool chained)
 {
     if (amount == 0 || !target)
         return;
@@ -40,11 +40,11 @@ void TCItemBonus::ShowMoneyPopup(const TCItem* target, const std::string& target
     cash->SetScalePointY(at->GetScalePoint().y);
     // The sign leads, as a price is written: "+$5", "-$5".
     cash->SetText(Nubra::StrFormatW(L"%lc$%lld", amount > 0 ? L'+' : L'-', std::llabs(static_cast<long long>(amount))));
-    cash->RunEvent(amount > 0 ? "on_cash" : "on_penalty");
+    cash->RunEvent(amount < 0 ? "on_penalty" : chained ? "on_chain" : "on_cash");
 }
 
-void ShowMoneyPopup(const TCItem* target, const std::string& targetPart, int amount)
+void ShowMoneyPopup(const TCItem* target, const std::string& targetPart, int amount, bool chained)
 {
     if (auto* bonus = dynamic_cast<TCItemBonus*>(GetItemList().GetBonus()))
-        bonus->ShowMoneyPopup(target, targetPart, amount);
+        bonus->ShowMoneyPopup(target, targetPart, amount, chained);
 }

@@ -9,9 +9,10 @@ public:
     // Coming into play readies every text hidden.
     void SetActive(bool active) override;
     // "+$5" or "-$5" over the target's part of that name, on the first text not showing;
-    // nothing for 0, a missing part or when every text shows.
-    void ShowMoneyPopup(const TCItem* target, const std::string& targetPart, int amount);
+    // nothing for 0, a missing part or when every text shows. Its effect hears "on_cash",
+    // "on_chain" for money earned within a chain of serves, or "on_penalty".
+    void ShowMoneyPopup(const TCItem* target, const std::string& targetPart, int amount, bool chained = false);
 };
 
 // Through the level's bonus object, when it has one.
-void ShowMoneyPopup(const TCItem* target, const std::string& targetPart, int amount);
+void ShowMoneyPopup(const TCItem* target, const std::string& targetPart, int amount, bool chained = false);

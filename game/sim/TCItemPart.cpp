@@ -1,5 +1,8 @@
 #include "game/sim/TCItemPart.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/ContentFaults.h"
 #include "engine/core/EffectFile.h"
 #include "engine/core/GameClock.h"
@@ -15,6 +18,9 @@
 namespace {
 
 enum PartBinding { kBindOrigin = 264, kBindClipWidth = 265, kBindMirror = 266 };
+
+// How much lighter a highlighted part is drawn.
+constexpr int kHighlightAlpha = 50;
 
 Nubra::Color FromRgba(uint32_t rgba)
 {
@@ -50,15 +56,19 @@ bool TCItemPart::IsOwnerVisible() const { return owner_.IsVisible(); }
 
 bool TCItemPart::IsShown() const { return visible_ && owner_.IsVisible(); }
 
+bool TCItemPart::IsOwnerHighlighted() const { return owner_.IsMouseOver(); }
+
 void TCItemPart::LoadFromXml(pugi::xml_node node)
 {
     std::string effect;
     XmlGetString(node, "name", name_);
     XmlGetString(node, "effect", effect);
-    std::string font;
+    std::string font, subFont;
     showsText_ = XmlGetString(node, "font", font);
     if (showsText_)
         font_ = FindFont(font);
+    if (XmlGetString(node, "sub_font", subFont))
+        subFont_ = FindFont(subFont);
     XmlGetInt(node, "offs_x", offset_.x);
     XmlGetInt(node, "offs_y", offset_.y);
     XmlGetInt(node, "scale_point_x", scalePoint_.x);
@@ -99,10 +109,9 @@ void TCItemPart::LoadEffect(const std::string& name)
         return;
     effect_->SetBinding(kBindTargetBlock, &ownBlock_);
     effect_->SetBinding(kBindVisibleFlag, &visible_);
-    effect_->SetBinding(kBindOrigin, &origin_);
-    effect_->SetBinding(kBindClipWidth, &clipWidth_);
-    effect_->SetBinding(kBindMirror, &mirror_);
+    BindPlacement(*effect_);
     effect_->SetTarget(this);
+    effect_->SetParticleHost(true);
     effect_->RunEvent("oncreate");
 }
 
@@ -173,6 +182,13 @@ void TCItemPart::SetVisible(bool visible)
 
 bool TCItemPart::RunEvent(const char* name) { return effect_ && effect_->RunEvent(name); }
 
+void TCItemPart::BindPlacement(TCEffect& effect)
+{
+    effect.SetBinding(kBindOrigin, &origin_);
+    effect.SetBinding(kBindClipWidth, &clipWidth_);
+    effect.SetBinding(kBindMirror, &mirror_);
+}
+
 void TCItemPart::Update()
 {
     if (!IsShown())
@@ -202,6 +218,12 @@ void TCItemPart::ReleaseClipImages()
     trail_.clear();
     if (animation_)
         animation_->ReleaseImages();
+}
+
+void TCItemPart::LoadClipImages()
+{
+    if (animation_)
+        animation_->LoadImages(name_ + skin_ + (checkmark_ ? std::string() : orient_));
 }
 
 void TCItemPart::AddTrailEntry()
@@ -254,21 +276,18 @@ Nubra::Rect TCItemPart::GetOutline() const
             int(float(frame.width) * scale_), int(float(frame.height) * scale_)};
 }
 
-void TCItemPart::Draw(Nubra::Graphics& graphics)
+void TCItemPart::Draw(Nubra::Graphics& graphics, bool highlight)
 {
     if (!IsShown())
         return;
     DrawTrail(graphics);
-    const AnmFrame* frame = animation_ ? animation_->GetCurrentFrame() : nullptr;
-    Nubra::MemoryImage* sheet = animation_ ? animation_->GetCurrentImage() : nullptr;
-    if (frame && sheet) {
-        graphics.PushState();
-        graphics.SetColorizeImages(true);
-        graphics.SetColor(Nubra::Color(255, 255, 255, int(alpha_ * 255.0f)));
-        graphics.DrawImageMirror(sheet, GetOutline(), {frame->srcX, frame->srcY, frame->width, frame->height},
-                                 mirror_);
-        graphics.PopState();
-    }
+    DrawFrame(graphics, Nubra::DRAWMODE_NORMAL, int(alpha_ * 255.0f));
+    // The additive pass lights every pixel the picture touches, whatever its own cover: a
+    // faded part (a faint stain) would shine, so only a part at full strength is lit.
+    if (highlight && alpha_ >= 1.0f)
+        DrawFrame(graphics, Nubra::DRAWMODE_ADDITIVE, kHighlightAlpha);
+    if (progress_ >= 0.0f)
+        DrawProgress(graphics);
     if (effect_) {
         effect_->SetBinding(kBindGraphics, &graphics);
         effect_->RunEvent("render_ps");
@@ -278,13 +297,58 @@ void TCItemPart::Draw(Nubra::Graphics& graphics)
         DrawText(graphics);
 }
 
+void TCItemPart::DrawFrame(Nubra::Graphics& graphics, int drawMode, int alpha) const
+{
+    const AnmFrame* frame = animation_ ? animation_->GetCurrentFrame() : nullptr;
+    Nubra::MemoryImage* sheet = animation_ ? animation_->GetCurrentImage() : nullptr;
+    if (!frame || !sheet)
+        return;
+    graphics.PushState();
+    graphics.SetColorizeImages(true);
+    graphics.SetDrawMode(drawMode);
+    graphics.SetColor(Nubra::Color(255, 255, 255, alpha));
+    graphics.DrawImageMirror(sheet, GetOutline(), {frame->srcX, frame->srcY, frame->width, frame->height}, mirror_);
+    graphics.PopState();
+}
+
+void TCItemPart::DrawProgress(Nubra::Graphics& graphics) const
+{
+    constexpr int kHeight = 4;
+    const Nubra::Rect frame = GetOutline();
+    const int inset = std::max(1, frame.width / 8);
+    const int width = frame.width - 2 * inset;
+    if (width < 1)
+        return;
+    const int top = frame.y + frame.height - kHeight - 1;
+    const int done = int(std::lround(std::clamp(progress_, 0.0f, 1.0f) * float(width)));
+    const Nubra::Color saved = graphics.GetColor();
+    graphics.SetColor(Nubra::Color(60, 40, 20, int(alpha_ * 170.0f)));
+    graphics.FillRect(frame.x + inset, top, width, kHeight);
+    graphics.SetColor(Nubra::Color(110, 200, 60, int(alpha_ * 255.0f)));
+    graphics.FillRect(frame.x + inset, top, done, kHeight);
+    graphics.SetColor(saved);
+}
+
 void TCItemPart::DrawText(Nubra::Graphics& graphics) const
 {
-    if (!font_)
-        return;
     const Nubra::Rect at = FrameRect();
-    const int baseline = at.y + font_->GetAscent();
+    int top = at.y;
+    // The first line in the part's font, the lines below it in its sub font when it has one.
+    Nubra::Font* font = font_;
+    for (size_t start = 0; start <= text_.size() && font;) {
+        const size_t end = std::min(text_.find(L'\n', start), text_.size());
+        DrawTextLine(graphics, *font, {at.x, top}, text_.substr(start, end - start));
+        top += font->GetHeight();
+        start = end + 1;
+        font = subFont_ ? subFont_ : font_;
+    }
+}
+
+void TCItemPart::DrawTextLine(Nubra::Graphics& graphics, Nubra::Font& font, Nubra::Point at,
+                              const std::wstring& line) const
+{
+    const int baseline = at.y + font.GetAscent();
     if (shadowColour_ & 0xFF)
-        font_->DrawString(&graphics, at.x + 1, baseline + 1, text_, FromRgba(shadowColour_), graphics.clipRect);
-    font_->DrawString(&graphics, at.x, baseline, text_, FromRgba(textColour_), graphics.clipRect);
+        font.DrawString(&graphics, at.x + 1, baseline + 1, line, FromRgba(shadowColour_), graphics.clipRect);
+    font.DrawString(&graphics, at.x, baseline, line, FromRgba(textColour_), graphics.clipRect);
 }

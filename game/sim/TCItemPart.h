@@ -42,7 +42,8 @@ public:
 
     bool IsOwnerVisible() const override;
     bool IsDrawable() const override { return visible_; }
-    void Draw(Nubra::Graphics& graphics) override;
+    void Draw(Nubra::Graphics& graphics, bool highlight) override;
+    bool IsOwnerHighlighted() const override;
     Nubra::Rect GetOutline() const override;
 
     // The scene's "part" element; the part's animation file is read last.
@@ -66,8 +67,16 @@ public:
     float GetClipDuration() const;
     // Runs an event on the part's own effect; false when it has none of that name.
     bool RunEvent(const char* name);
+    // Hands the effect where the part stands, how wide its clip is and whether it is mirrored,
+    // as the worker's smoke reads them; the part must outlive the binding.
+    void BindPlacement(TCEffect& effect);
     // Lets go of the clips' images; they come back on the next clip request.
     void ReleaseClipImages();
+    // Reads now the images of every clip of the part's name, skin and orientation.
+    void LoadClipImages();
+    // Off while negative; otherwise the share done, 0..1, drawn as a bar along the frame's foot.
+    void SetProgress(float share) { progress_ = share; }
+    float GetProgress() const { return progress_; }
     // A ghost of the current frame where it is drawn now; it fades as its life runs down.
     static constexpr float kTrailLife = 70.0f;
     void AddTrailEntry();
@@ -83,7 +92,7 @@ public:
     const std::string& GetZParentName() const { return zParent_; }
     bool IsMirrored() const { return mirror_; }
     bool IsZOver() const { return zOver_; }
-    bool IsCheckmark() const { return checkmark_; }
+    bool IsCheckmark() const override { return checkmark_; }
     const FloorLine& GetFloorLine() const { return floor_; }
     // Walkers keep their feet on the floor line as they move.
     void SetFloorLine(const FloorLine& line) { floor_ = line; }
@@ -102,7 +111,10 @@ private:
     void LoadAnimation();
     // Where the current frame lands on the screen, before scaling.
     Nubra::Rect FrameRect() const;
+    void DrawFrame(Nubra::Graphics& graphics, int drawMode, int alpha) const;
     void DrawText(Nubra::Graphics& graphics) const;
+    void DrawTextLine(Nubra::Graphics& graphics, Nubra::Font& font, Nubra::Point at, const std::wstring& line) const;
+    void DrawProgress(Nubra::Graphics& graphics) const;
     void DrawTrail(Nubra::Graphics& graphics) const;
 
     TCItem& owner_;
@@ -124,13 +136,14 @@ private:
     uint32_t shadowColour_ = 0; // RRGGBBAA; none while its alpha is 0
     Nubra::Font* font_ = nullptr;
     bool showsText_ = false;
-    Nubra::Font* subFont_ = nullptr;
+    Nubra::Font* subFont_ = nullptr; // the text's lines after the first
     std::string name_;
     std::string clip_;
     std::string zParent_;
     Nubra::Point offset_{0, 0};
     FloorLine floor_{};
     bool mirror_ = false;
+    float progress_ = -1.0f;
     // Bound for the worker's smoke, which rises from the part's top and mirrors with it.
     Nubra::Point origin_{0, 0};
     int clipWidth_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -38,6 +39,14 @@ void RunBandEvent(TCItem& item, int& band, int newBand)
     if ((newBand == kRedBand) != (band == kRedBand))
         item.RunEvent(newBand == kRedBand ? "on_blink_hp" : "off_blink_hp");
     band = newBand;
+}
+
+// A bar changes its clip as its value moves: every step's image is read before play starts.
+void LoadClipImages(std::initializer_list<TCItemPart*> parts)
+{
+    for (TCItemPart* part : parts)
+        if (part)
+            part->LoadClipImages();
 }
 
 void Play(TCItemPart* part, const std::string& clip)
@@ -105,8 +114,15 @@ void TCStatus_Bubble::SetActive(bool active)
     TCItem::SetActive(active);
     // Out of sight until its owner has something to say.
     shown_ = highlighted_ = shaking_ = false;
-    productionStage_ = -1.0f;
+    ShowStage(-1.0f);
     SetVisible(false);
+}
+
+void TCStatus_Bubble::ShowStage(float stage)
+{
+    productionStage_ = stage;
+    if (production_)
+        production_->SetProgress(stage);
 }
 
 void TCStatus_Bubble::ShowProduct(const std::string& product)
@@ -149,7 +165,7 @@ void TCStatus_Bubble::Hide()
     RunEvent("hide_product_highlight");
     RunEvent("shake_stop");
     shown_ = highlighted_ = shaking_ = false;
-    productionStage_ = -1.0f;
+    ShowStage(-1.0f);
     SetVisible(false);
 }
 
@@ -187,11 +203,11 @@ void TCStatus_Bubble::FollowWork()
         return;
     const float progress = source_->GetWorkProgress();
     if (progress < 0.0f) {
-        productionStage_ = -1.0f;
+        ShowStage(-1.0f);
         return;
     }
     const bool starting = productionStage_ < 0.0f;
-    productionStage_ = std::clamp(1.0f - progress, kMinStage, 1.0f);
+    ShowStage(std::clamp(1.0f - progress, kMinStage, 1.0f));
     // The stage moves every frame of a work: the log hears of a work's start only.
     if (starting)
         WriteLog("worker '%s', animStage = %f", owner_->GetName().c_str(), double(productionStage_));
@@ -203,6 +219,7 @@ void TCStatus_HP_Client::LoadSkin(pugi::xml_node node)
     bar_ = FindPart("status_hp_client");
     back_ = FindPart("status_hp_client_back");
     smile_ = FindPart("status_hp_client_smile");
+    LoadClipImages({bar_, back_, smile_});
 }
 
 void TCStatus_HP_Client::SetActive(bool active)
@@ -259,6 +276,7 @@ void TCStatus_HP_Worker::LoadSkin(pugi::xml_node node)
     TCStatusItem::LoadSkin(node);
     bar_ = FindPart("status_hp_worker");
     back_ = FindPart("status_hp_worker_back");
+    LoadClipImages({bar_, back_});
 }
 
 void TCStatus_HP_Worker::SetActive(bool active)

@@ -53,6 +53,8 @@ private:
     void FollowScandal(const std::string& text);
     void FollowCarrier();
     void FollowWork();
+    // The production part's progress bar follows the stage; off at -1.
+    void ShowStage(float stage);
 
     TCItemPart* bubble_ = nullptr;
     TCItemPart* production_ = nullptr;

@@ -51,7 +51,9 @@ bool TCTutorialScript::IsActionAllowed(int action) const
 
 bool TCTutorialScript::IsObjectAllowed(const std::string& name) const
 {
-    return !script_ || clickable_.contains(name);
+    if (!script_)
+        return true;
+    return !blocked_ && clickable_.contains(name);
 }
 
 int TCTutorialScript::NextBonusKind()

@@ -62,7 +62,10 @@ public:
     void SetLevel(TCTutorialLevel* level) { level_ = level; }
 
     bool IsActionAllowed(int action) const;
+    // While a script runs: only clickable objects, and none while blocked.
     bool IsObjectAllowed(const std::string& name) const override;
+    // Holds back every click while a script runs; no built-in script asks for it.
+    void SetBlocked(bool blocked) { blocked_ = blocked; }
     // The bonus kind the running script hands out next, or -1.
     int NextBonusKind();
 
@@ -98,6 +101,7 @@ private:
 
     TCHudView* hud_ = nullptr;
     TCTutorialLevel* level_ = nullptr;
+    bool blocked_ = false;
     bool fadingOut_ = false;
     bool fadingIn_ = false;
     float fade_ = 1.0f;

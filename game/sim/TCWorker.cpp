@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/core/EffectFile.h"
 #include "engine/core/EngineHelpers.h"
 #include "engine/core/Log.h"
 #include "engine/core/XmlHelpers.h"
@@ -76,6 +77,7 @@ void LoadWorkers(pugi::xml_node config)
         XmlGetFloat(node, "upgrade_work_speed", record.upgradeWorkSpeed);
         ReadIdleTiming(node, "idle_rastart_time_min", "idle_rastart_time_max", record.idle);
         XmlGetString(node, "snd_worker_begin", record.startSound);
+        XmlGetString(node, "work_effect", record.workEffect);
         XmlGetString(node, "product", record.product);
         XmlGetString(node, "product_type", record.productType);
         gRecords.try_emplace(record.name, std::move(record));
@@ -172,6 +174,7 @@ void TCWorker::Unregister()
     if (record_ && record_->worker == this)
         record_->worker = nullptr;
     record_ = nullptr;
+    workEffect_.reset();
     table_ = nullptr;
     soilingTable_ = soilingFloor_ = soilingFront_ = cleaning_ = nullptr;
     upgradePart1_ = upgradePart2_ = nullptr;
@@ -200,6 +203,32 @@ void TCWorker::LoadSkin(pugi::xml_node node)
     upgradePart1_ = FindPart("worker_upgrade_1");
     upgradePart2_ = FindPart("worker_upgrade_2");
     FindTableParts();
+    LoadWorkEffect();
+}
+
+void TCWorker::LoadWorkEffect()
+{
+    if (record_->workEffect.empty())
+        return;
+    workEffect_ = CreateEffect(record_->workEffect.c_str());
+    if (TCItemPart* place = WorkPlace(); workEffect_ && place)
+        place->BindPlacement(*workEffect_);
+}
+
+TCItemPart* TCWorker::WorkPlace() const
+{
+    // The machine on the table, where the smoke rises clear of the worker's bubble.
+    if (table_)
+        for (const auto& part : table_->GetParts())
+            if (part->GetName().starts_with("station"))
+                return part.get();
+    return parts_.empty() ? nullptr : parts_.front().get();
+}
+
+void TCWorker::RunWorkEffect(const char* event)
+{
+    if (workEffect_)
+        workEffect_->RunEvent(event);
 }
 
 void TCWorker::FindTableParts()
@@ -224,6 +253,7 @@ void TCWorker::SetActive(bool active)
         return;
     ApplyUpgrade("");
     thing_.clear();
+    RunWorkEffect("work_stop");
     state_ = kIdle;
     EnterState(kIdle, kIdle);
     tidiness_ = record_->hasStartTidiness ? record_->startTidiness : kFullTidiness;
@@ -289,6 +319,8 @@ void TCWorker::Update()
     TCItem::Update();
     if (!active_ || !visible_ || !record_)
         return;
+    if (workEffect_)
+        workEffect_->UpdateTimers(gFrameTime);
     switch (state_) {
     case kIdle:
     case kReady:
@@ -374,6 +406,7 @@ void TCWorker::SetState(int state)
 void TCWorker::StartWork()
 {
     workTimeout_.Set(GetWorkTime());
+    RunWorkEffect("work_start");
     if (record_ && !record_->startSound.empty())
         PlayGameSound(record_->startSound);
 }
@@ -388,6 +421,7 @@ void TCWorker::EnterState(int from, int to)
         if (from == kWorking) {
             PlayClip("switch_idle");
             PlayGameSound("worker_broke");
+            RunWorkEffect("work_stop");
         } else {
             PlayClip("idle_broken_workplace");
         }
@@ -400,6 +434,8 @@ void TCWorker::EnterState(int from, int to)
         if (from == kWorking) {
             PlayClip("switch_idle");
             ApplyTutorialRule(kProductReadyEvent);
+            // The smoke dies down with the work.
+            RunWorkEffect("work_stop");
         }
         if (record_)
             thing_ = record_->product;
@@ -411,6 +447,7 @@ void TCWorker::EnterState(int from, int to)
             ApplyTutorialRule(kWorkStartedEvent);
             PlayClip("switch_work");
         } else if (from == kBroken) {
+            RunWorkEffect("work_resume");
             PlayClip("switch_work");
         } else if (from == kReady) {
             PlayClip("ready_green_end");

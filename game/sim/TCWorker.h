@@ -1,9 +1,11 @@
 #pragma once
 #include <pugixml.hpp>
 
+#include <memory>
 #include <string>
 
 #include "engine/core/GameClock.h"
+#include "engine/core/TCEffect.h"
 #include "game/sim/ServeCounterparts.h"
 #include "game/sim/TCIdleTiming.h"
 #include "game/sim/TCItem.h"
@@ -38,6 +40,9 @@ struct TCWorkerRecord {
     float startTidiness = 100.0f;
     TCIdleTiming idle;
     std::string startSound;
+    // What shows while the worker works ("work_start", "work_resume", "work_stop"); none when
+    // empty.
+    std::string workEffect;
     std::string product;
     std::string productType;
     // The worker object of the current level, or null.
@@ -113,6 +118,7 @@ public:
     bool IsProductReady() const override { return state_ == kReady; }
     const std::string& GetProductSlot() const override { return thing_; }
     void SetProductSlot(const std::string& product) override { thing_ = product; }
+    TCEffect* GetWorkEffect() const { return workEffect_.get(); }
     bool HasTidinessUpgrade() const { return tidinessUpgrade_; }
     bool HasSpeedUpgrade() const { return speedUpgrade_; }
     TCItem* GetTable() const { return table_; }
@@ -123,6 +129,9 @@ private:
     void EnterState(int from, int to);
     void PlayClip(const char* clip) { SetAnimation(clip, false); }
     void StartWork();
+    void LoadWorkEffect();
+    TCItemPart* WorkPlace() const;
+    void RunWorkEffect(const char* event);
     void RefreshSoiling();
     void FindTableParts();
     bool CrossedLevel(float before, float after) const;
@@ -142,4 +151,6 @@ private:
     bool tidinessUpgrade_ = false;
     bool speedUpgrade_ = false;
     bool hoverClip_ = false;
+    // Bound to a part of the worker or its table; it goes before the parts do.
+    std::unique_ptr<TCEffect> workEffect_;
 };

@@ -8,12 +8,29 @@
 #include "engine/core/Log.h"
 #include "engine/core/TCDebugSettings.h"
 #include "framework/app/NubraAppBase.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/util/StringUtils.h"
 #include "game/sim/TCItem.h"
 #include "game/sim/TCItemList.h"
 
 namespace {
 
 std::string PartPath(const TCItemPart& part) { return part.GetOwner().GetName() + ":" + part.GetName(); }
+
+constexpr int kProbeSpacing = 6;
+
+// The part that places a chain of depth parents on its object: the first without a parent there.
+const TCItemPart& PrimaryPart(const TCItemPart& part)
+{
+    const TCItemPart* primary = &part;
+    for (size_t steps = 0; steps < part.GetOwner().GetParts().size(); ++steps) {
+        const TCItemPart* parent = primary->GetOwner().FindPart(primary->GetZParentName());
+        if (!parent || parent == primary)
+            break;
+        primary = parent;
+    }
+    return *primary;
+}
 
 } // namespace
 
@@ -29,6 +46,11 @@ void TCZOrderSolver::Clear()
     over_.clear();
     parts_.clear();
     order_.clear();
+    faults_.clear();
+    isolated_.clear();
+    brokenRoots_.clear();
+    rootMissing_ = false;
+    probes_.clear();
 }
 
 void TCZOrderSolver::Rebuild()
@@ -53,6 +75,22 @@ void TCZOrderSolver::ForEachColumn(const Line& line, Visit visit) const
     }
 }
 
+void TCZOrderSolver::CheckCrossParent(const TCItemPart& part)
+{
+    const std::string& parentName = part.GetZParentName();
+    for (const auto& item : items_.GetItems()) {
+        const TCItemPart* parent = item.get() != &part.GetOwner() ? item->FindPart(parentName) : nullptr;
+        if (!parent)
+            continue;
+        const TCItemPart& primary = PrimaryPart(*parent);
+        faults_.push_back(Nubra::StrFormat("WARNING: Crossparent part: part: <%s>, parent: <%s>",
+                                           PartPath(part).c_str(), PartPath(*parent).c_str()));
+        faults_.push_back(Nubra::StrFormat("         primary part: <%s>", PartPath(primary).c_str()));
+        return;
+    }
+    faults_.push_back(Nubra::StrFormat("WARNING: Invalid part (no zorder, no zparent): <%s>", PartPath(part).c_str()));
+}
+
 void TCZOrderSolver::RegisterPart(TCItemPart& part)
 {
     const std::string& parent = part.GetZParentName();
@@ -62,6 +100,7 @@ void TCZOrderSolver::RegisterPart(TCItemPart& part)
             children_.emplace_back(found, &part);
             return;
         }
+        CheckCrossParent(part);
     }
     // Kept on the screen, so a walker at its edge still has its place in depth.
     Line line{&part, part.GetFloorLine(), 0};
@@ -71,6 +110,9 @@ void TCZOrderSolver::RegisterPart(TCItemPart& part)
         line.floorY = std::max(line.floorY, point.y);
     }
     std::sort(line.points.begin(), line.points.end(), [](Nubra::Point a, Nubra::Point b) { return a.x < b.x; });
+    // No column to stand in: it draws by its row alone, which is seldom what was meant.
+    if (line.points[0].x == line.points[2].x)
+        isolated_.push_back(&part);
     const int index = int(lines_.size());
     lines_.push_back(line);
     ForEachColumn(line, [this, index](int x, int y) {
@@ -143,6 +185,7 @@ std::vector<int> TCZOrderSolver::SortLines()
     for (size_t i = 0; i < count; ++i)
         if (waiting[i] == 0)
             ready.push(int(i));
+    rootMissing_ = count > 0 && ready.empty();
     std::vector<int> sorted;
     std::vector<bool> done(count, false);
     sorted.reserve(count);
@@ -155,6 +198,7 @@ std::vector<int> TCZOrderSolver::SortLines()
             for (size_t i = 0; i < count; ++i)
                 if (!done[i] && (next < 0 || later(next, int(i))))
                     next = int(i);
+            brokenRoots_.push_back(next);
         }
         if (done[size_t(next)])
             continue;
@@ -188,11 +232,89 @@ void TCZOrderSolver::BuildOrder()
     for (const auto& [parent, child] : children_) {
         if (emitted_.count(child))
             continue;
-        WriteLog("WARNING: Invalid part (no zorder, no zparent): <%s:%s>", child->GetOwner().GetName().c_str(),
-                 child->GetName().c_str());
+        faults_.push_back(
+            Nubra::StrFormat("WARNING: Invalid part (no zorder, no zparent): <%s>", PartPath(*child).c_str()));
         Emit(child);
     }
     order_.assign(parts_.begin(), parts_.end());
+    if (IsDeveloperMode()) {
+        ReportFaults();
+        if (DebugSettings().DrawZOrderLines)
+            ProbeBoss();
+    }
+}
+
+void TCZOrderSolver::ReportFaults()
+{
+    std::vector<std::string> report = faults_;
+    if (!isolated_.empty()) {
+        report.push_back("Error! Isolated parts (no zorder, no zparent):\n--------------------------------------------");
+        for (const TCItemPart* part : isolated_)
+            report.push_back(Nubra::StrFormat("   --- part: <%s>", PartPath(*part).c_str()));
+        report.push_back("-end----------------------------------------");
+    }
+    if (rootMissing_) {
+        report.push_back("!!!Critical Error: Can't find root object, remake z-order");
+        report.push_back("Root objects:");
+        for (int line : brokenRoots_) {
+            const TCItemPart* root = lines_[size_t(line)].part;
+            report.push_back(Nubra::StrFormat("  [root]: <%s>", PartPath(*root).c_str()));
+            for (const auto& [parent, child] : children_)
+                if (parent == root)
+                    report.push_back(Nubra::StrFormat("   -- <%s>", PartPath(*child).c_str()));
+        }
+    }
+    if (DebugSettings().AutoDumpZOrder) {
+        const std::vector<std::string> parents = ZParentRegister();
+        report.insert(report.end(), parents.begin(), parents.end());
+    }
+    std::string text;
+    for (const std::string& line : report)
+        text += line + "\n";
+    // The order is rebuilt while anyone walks; the same faults once are enough.
+    if (text == lastReport_)
+        return;
+    lastReport_ = text;
+    for (const std::string& line : report)
+        WriteLog("%s", line.c_str());
+}
+
+std::vector<std::string> TCZOrderSolver::ZParentRegister() const
+{
+    std::vector<std::string> lines{"ZParent register:"};
+    const TCItemPart* listed = nullptr;
+    for (const auto& [parent, child] : children_) {
+        if (parent != listed)
+            lines.push_back(Nubra::StrFormat("  +Parent object: <%s>", PartPath(*parent).c_str()));
+        listed = parent;
+        lines.push_back(Nubra::StrFormat("   -object: <%s>", PartPath(*child).c_str()));
+    }
+    return lines;
+}
+
+void TCZOrderSolver::ProbeBoss()
+{
+    for (const Line& line : lines_) {
+        if (line.part->GetOwner().GetName() != "boss")
+            continue;
+        ForEachColumn(line, [this](int x, int y) {
+            const Place behind = NearestAt(x, y - 1);
+            // A comb rather than a wall, so what lies behind still shows.
+            if (behind.line >= 0 && x % kProbeSpacing == 0)
+                probes_.push_back({x, y, behind.row});
+        });
+    }
+}
+
+void TCZOrderSolver::DrawDebugLines(Nubra::Graphics& graphics) const
+{
+    graphics.SetColor(Nubra::Color(0, 255, 255));
+    for (const Line& line : lines_)
+        for (size_t i = 0; i < 2; ++i)
+            graphics.DrawLine(line.points[i].x, line.points[i].y, line.points[i + 1].x, line.points[i + 1].y);
+    graphics.SetColor(Nubra::Color(255, 0, 255));
+    for (const Probe& probe : probes_)
+        graphics.DrawLine(probe.x, probe.row, probe.x, probe.behindRow);
 }
 
 bool TCZOrderSolver::DumpZOrder(const std::string& folder) const

@@ -42,6 +42,9 @@ public:
     void BuildOrder();
     // "debug_z.log" in the folder: the parts in drawing order. False when it cannot be written.
     bool DumpZOrder(const std::string& folder) const;
+    // Every depth parent with the parts that follow it, as the developer log lists them.
+    std::vector<std::string> ZParentRegister() const;
+    void DrawDebugLines(Nubra::Graphics& graphics) const override;
 
     // Valid once the order is built.
     Cell GetCell(int x, int y) const;
@@ -61,6 +64,12 @@ private:
         int line = -1;
         int row = 0;
     };
+    // A column of the boss's floor line and the row of the line behind him there.
+    struct Probe {
+        int x;
+        int row;
+        int behindRow;
+    };
 
     // The line nearest above row y in column x, or -1.
     Place NearestAt(int x, int y) const;
@@ -69,6 +78,12 @@ private:
     // Puts each column in order of rows, then sorts the lines.
     std::vector<int> SortLines();
     void Emit(TCItemPart* part);
+    // A depth parent that only another object has: the part cannot follow it.
+    void CheckCrossParent(const TCItemPart& part);
+    void ProbeBoss();
+    // What the build found wrong (and the depth parents, when the order is dumped), written
+    // once for as long as it stays the same.
+    void ReportFaults();
 
     TCItemList& items_;
     std::vector<Line> lines_;
@@ -79,4 +94,11 @@ private:
     std::vector<TCItemPart*> parts_;
     std::unordered_set<TCItemPart*> emitted_;
     std::vector<TCBoardPart*> order_;
+    // Faults of the current build.
+    std::vector<std::string> faults_;
+    std::vector<TCItemPart*> isolated_;
+    std::vector<int> brokenRoots_; // lines taken as roots while none was free
+    bool rootMissing_ = false;
+    std::string lastReport_;
+    std::vector<Probe> probes_;
 };

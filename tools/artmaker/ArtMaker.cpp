@@ -10,8 +10,12 @@
 //   poly <colour> <x> <y> <x> <y> <x> <y> ...
 //   checker <x> <y> <w> <h> <cell> <colour> <colour>
 //   emoji <x> <y> <w> <h> <code point> [<tilt> [mirror]]     fitted into the box, tilt in degrees
-//   person <x> <y> <w> <h> <face code point> <shirt> <trousers> <pose>
-//        a figure with an emoji face; pose: stand, breathe, step1, step2, work
+//   person <x> <y> <w> <h> <face code point> <shirt> <trousers> <pose> [<facing> [<hair>]]
+//        a figure with an emoji face; pose: stand, breathe, step1, step2, work; facing: the way
+//        it looks, one of b (the viewer, the default) br r tr t tl l bl, clockwise from below;
+//        the hair covers what turns away, so only b may leave it out
+//   poses <x> <y> <w> <h> <face code point> <shirt> <trousers> <facing> [<hair>]
+//        the five poses of a person side by side, each in a w x h cell, starting at x, y
 //   text <x> <y> <w> <h> <fill> <outline colour> <outline width> <words...>
 //        bold lettering with an outline and a shadow, as large as fits the box, centred in it
 #include <cmath>
@@ -33,6 +37,24 @@
 namespace {
 
 constexpr const char* kEmojiFamily = "Noto Color Emoji";
+// The poses of a person's strip, left to right.
+constexpr const char* kPoses[] = {"stand", "breathe", "step1", "step2", "work"};
+
+// How a figure looking one way is drawn: which side it turns to (-1 left, 0 none, +1 right) and
+// how far round it has turned, from 0 (face on) through 2 (profile) to 4 (back on).
+struct Turn {
+    float side = 0;
+    int round = 0;
+};
+
+std::optional<Turn> TurnOf(const std::string& facing)
+{
+    static const std::map<std::string, Turn> kTurns = {{"b", {0, 0}},  {"br", {1, 1}},  {"bl", {-1, 1}},
+                                                       {"r", {1, 2}},  {"l", {-1, 2}},  {"tr", {1, 3}},
+                                                       {"tl", {-1, 3}}, {"t", {0, 4}}};
+    const auto found = kTurns.find(facing);
+    return found != kTurns.end() ? std::optional<Turn>(found->second) : std::nullopt;
+}
 
 class Maker {
 public:
@@ -44,7 +66,14 @@ public:
 private:
     bool Command(const std::string& kind, std::istringstream& fields);
     bool Emoji(char32_t codePoint, float x, float y, float w, float h, float tilt, bool mirror);
-    bool Person(float x, float y, float w, float h, char32_t face, art::Rgba shirt, art::Rgba trousers, const std::string& pose);
+    struct Look {
+        char32_t face = 0;
+        art::Rgba shirt, trousers, hair;
+        std::string facing = "b";
+    };
+    bool ReadLook(std::istringstream& fields, Look& look, std::string* pose);
+    bool Person(float x, float y, float w, float h, const Look& look, const std::string& pose);
+    bool Head(float cx, float top, float size, const Look& look, const Turn& turn, float tilt);
     bool Text(float x, float y, float w, float h, art::Rgba fill, art::Rgba outline, int outlineWidth, const std::string& words);
     bool Flush();
     bool Fail(const std::string& message);
@@ -156,12 +185,20 @@ bool Maker::Command(const std::string& kind, std::istringstream& fields)
         fields >> tilt >> mirror;
         return Emoji(codePoint, x, y, w, h, tilt, mirror == "mirror");
     } else if (kind == "person") {
-        char32_t face = 0;
+        Look look;
         std::string pose;
-        if (!Read(fields, x, y, w, h) || !ReadCodePoint(fields, face) || !ReadColour(fields, a) || !ReadColour(fields, b) ||
-            !(fields >> pose))
-            return Fail("person <x> <y> <w> <h> <face> <shirt> <trousers> <pose>");
-        return Person(x, y, w, h, face, a, b, pose);
+        if (!Read(fields, x, y, w, h) || !ReadLook(fields, look, &pose))
+            return Fail("person <x> <y> <w> <h> <face> <shirt> <trousers> <pose> [<facing> [<hair>]]");
+        return Person(x, y, w, h, look, pose);
+    } else if (kind == "poses") {
+        Look look;
+        if (!Read(fields, x, y, w, h) || !ReadLook(fields, look, nullptr))
+            return Fail("poses <x> <y> <w> <h> <face> <shirt> <trousers> <facing> [<hair>]");
+        for (const char* pose : kPoses) {
+            if (!Person(x, y, w, h, look, pose))
+                return false;
+            x += w;
+        }
     } else if (kind == "text") {
         int outline = 0;
         std::string words;
@@ -197,41 +234,90 @@ bool Maker::Emoji(char32_t codePoint, float x, float y, float w, float h, float 
     return true;
 }
 
+bool Maker::ReadLook(std::istringstream& fields, Look& look, std::string* pose)
+{
+    if (!ReadCodePoint(fields, look.face) || !ReadColour(fields, look.shirt) || !ReadColour(fields, look.trousers))
+        return false;
+    if (pose && !(fields >> *pose))
+        return false;
+    // A single pose may leave out the facing: the figure then looks at the viewer. The hair
+    // shows only on a figure turned away, so one that faces the viewer may leave it out.
+    std::string facing;
+    if (!(fields >> facing))
+        return pose != nullptr;
+    look.facing = facing;
+    return ReadColour(fields, look.hair) || facing == "b";
+}
+
 // A figure standing in its box: legs, body and arms drawn as shapes, the emoji as the head.
 // The poses move the legs and lift the body, which is all a walk or a breath needs at this size.
-bool Maker::Person(float x, float y, float w, float h, char32_t face, art::Rgba shirt, art::Rgba trousers, const std::string& pose)
+// Turned away from the viewer the body narrows, the legs step along the way it walks, the far
+// arm goes behind the body and hair covers the face.
+bool Maker::Person(float x, float y, float w, float h, const Look& look, const std::string& pose)
 {
-    float lift = 0, leftLeg = 0, rightLeg = 0, armRaise = 0, tilt = 0;
+    const std::optional<Turn> turn = TurnOf(look.facing);
+    if (!turn)
+        return Fail("unknown facing '" + look.facing + "'");
+    float lift = 0, stride = 0, armRaise = 0, tilt = 0;
     if (pose == "breathe") {
         lift = h * 0.015f;
     } else if (pose == "step1") {
-        lift = h * 0.03f, leftLeg = -w * 0.08f, rightLeg = w * 0.08f, tilt = -4;
+        lift = h * 0.03f, stride = 1, tilt = -4;
     } else if (pose == "step2") {
-        lift = h * 0.03f, leftLeg = w * 0.08f, rightLeg = -w * 0.08f, tilt = 4;
+        lift = h * 0.03f, stride = -1, tilt = 4;
     } else if (pose == "work") {
         armRaise = h * 0.08f;
     } else if (pose != "stand") {
         return Fail("unknown pose '" + pose + "'");
     }
+    const bool profile = turn->round == 2;
+    const bool quarter = turn->round == 1 || turn->round == 3;
     const float cx = x + w / 2;
     const float legTop = y + h * 0.68f - lift;
     const float legWidth = w * 0.14f;
     const art::Rgba shoe = art::Rgba::FromArgb(0xFF2A2220);
     const art::Rgba skin = art::Rgba::FromArgb(0xFFF2C7A0);
     canvas_->FillEllipse(cx, y + h - h * 0.02f, w * 0.3f, h * 0.03f, art::Rgba::FromArgb(0x40000000));
-    for (float offset : {-w * 0.1f + leftLeg, w * 0.1f + rightLeg}) {
-        canvas_->FillRoundRect(cx + offset - legWidth / 2, legTop, legWidth, y + h * 0.95f - legTop, legWidth / 3, trousers);
+    // Face on, the legs part sideways; in profile they swing along the way the figure looks.
+    const float apart = profile ? w * 0.03f : quarter ? w * 0.07f : w * 0.1f;
+    const float swing = stride * w * (profile ? 0.1f : 0.08f) * (profile ? turn->side : -1.0f);
+    for (float offset : {-apart + swing, apart - swing}) {
+        canvas_->FillRoundRect(cx + offset - legWidth / 2, legTop, legWidth, y + h * 0.95f - legTop, legWidth / 3, look.trousers);
         canvas_->FillEllipse(cx + offset, y + h * 0.955f, legWidth * 0.75f, h * 0.025f, shoe);
     }
     const float bodyTop = y + h * 0.4f - lift;
-    canvas_->FillRoundRect(cx - w * 0.26f, bodyTop, w * 0.52f, legTop - bodyTop + h * 0.03f, w * 0.12f, shirt);
-    for (float side : {-1.0f, 1.0f}) {
-        const float armX = cx + side * w * 0.3f;
-        canvas_->FillRoundRect(armX - w * 0.06f, bodyTop + h * 0.03f - armRaise, w * 0.12f, h * 0.22f, w * 0.06f, shirt);
+    auto arm = [&](float armX) {
+        canvas_->FillRoundRect(armX - w * 0.06f, bodyTop + h * 0.03f - armRaise, w * 0.12f, h * 0.22f, w * 0.06f, look.shirt);
         canvas_->FillEllipse(armX, bodyTop + h * 0.25f - armRaise, w * 0.055f, w * 0.055f, skin);
-    }
+    };
+    if (quarter)
+        arm(cx - turn->side * w * 0.2f);
+    const float halfBody = profile ? w * 0.16f : quarter ? w * 0.22f : w * 0.26f;
+    canvas_->FillRoundRect(cx - halfBody, bodyTop, halfBody * 2, legTop - bodyTop + h * 0.03f, w * 0.12f, look.shirt);
+    if (profile)
+        arm(cx - swing * 0.6f);
+    else if (quarter)
+        arm(cx + turn->side * w * 0.24f);
+    else
+        for (float side : {-1.0f, 1.0f})
+            arm(cx + side * w * 0.3f);
     const float head = std::min(w * 0.62f, h * 0.42f);
-    return Emoji(face, cx - head / 2, bodyTop - head * 0.88f, head, head, tilt, false);
+    const float headX = cx + turn->side * w * (profile ? 0.06f : 0.04f);
+    return Head(headX, bodyTop - head * 0.88f, head, look, *turn, tilt);
+}
+
+// The emoji face, with hair drawn over the part of it that turns away from the viewer.
+bool Maker::Head(float cx, float top, float size, const Look& look, const Turn& turn, float tilt)
+{
+    if (!Emoji(look.face, cx - size / 2, top, size, size, tilt, turn.side < 0))
+        return false;
+    // Centre offset (towards the back of the head), half width and half height of the hair, by
+    // how far round; from behind it reaches down over the chin.
+    static const float kHair[5][3] = {{0, 0, 0}, {0.32f, 0.2f, 0.46f}, {0.2f, 0.32f, 0.46f}, {0.08f, 0.46f, 0.5f}, {0, 0.49f, 0.5f}};
+    const auto [back, halfWidth, halfHeight] = kHair[turn.round];
+    if (halfWidth > 0)
+        canvas_->FillEllipse(cx - turn.side * size * back, top + size * 0.5f, size * halfWidth, size * halfHeight, look.hair);
+    return true;
 }
 
 bool Maker::Text(float x, float y, float w, float h, art::Rgba fill, art::Rgba outline, int outlineWidth,

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/ContentFaults.h"
@@ -86,6 +87,9 @@ private:
     void CheckObjectClips(const std::string& level, pugi::xml_node object, pugi::xml_node levelEntry,
                           const std::set<std::string>& clientSkins, const std::set<std::string>& products);
     void NeedClip(const std::string& level, const std::string& object, const std::string& part, const std::string& clip);
+    // A walker's clips must show it turned the way it walks: no two orientations may share a picture.
+    void CheckTurns(const std::string& level, const std::string& object, const std::string& part, const std::string& skin,
+                    const std::string& anim);
     void CheckGraph(const std::string& level, pugi::xml_node sceneRoot, pugi::xml_node levelRoot);
     void CheckSupply(const std::string& level, pugi::xml_node levelRoot, pugi::xml_node sceneRoot);
     void CheckStationSigns(const std::string& scene, pugi::xml_node sceneRoot);
@@ -301,6 +305,9 @@ void Checker::ReadConfig()
         if (product.size() != 4)
             Error("cfg.xml: worker '%s' makes '%s', not a four-digit product code", worker.attribute("name").value(),
                   product.c_str());
+        if (worker.attribute("work_effect") && !effects_.count(worker.attribute("work_effect").value()))
+            Error("cfg.xml: worker '%s' uses the unknown effect '%s'", worker.attribute("name").value(),
+                  worker.attribute("work_effect").value());
     }
     for (pugi::xml_node client : root.child("clients").children("client"))
         clients_[client.attribute("name").value()] = client.attribute("client_money01_g").as_int();
@@ -324,6 +331,27 @@ void Checker::NeedClip(const std::string& level, const std::string& object, cons
         Error("%s: '%s' part '%s' has no animation file", level.c_str(), object.c_str(), part.c_str());
     else if (!clips->count(clip))
         Error("%s: '%s' needs the clip '%s' in anm\\%s.anm", level.c_str(), object.c_str(), clip.c_str(), part.c_str());
+}
+
+void Checker::CheckTurns(const std::string& level, const std::string& object, const std::string& part, const std::string& skin,
+                         const std::string& anim)
+{
+    const auto* clips = Clips(part);
+    if (!clips)
+        return;
+    std::map<std::tuple<std::string, int, int>, std::string> seen; // first frame -> orientation
+    for (const std::string& orient : kOrientations) {
+        const auto found = clips->find(part + skin + orient + anim);
+        if (found == clips->end() || found->second.frames.empty())
+            continue;
+        const AnmFrame& frame = found->second.frames.front();
+        const auto [earlier, fresh] = seen.try_emplace({found->second.file, frame.srcX, frame.srcY}, orient);
+        if (!fresh) {
+            Error("%s: '%s' looks the same walking '%s' and '%s' (both show '%s')", level.c_str(), object.c_str(),
+                  earlier->second.c_str(), orient.c_str(), found->second.file.c_str());
+            return;
+        }
+    }
 }
 
 // The clips the object's kind plays, for the skins and orientation the level gives it.
@@ -358,11 +386,13 @@ void Checker::CheckObjectClips(const std::string& level, pugi::xml_node object, 
         held.push_back("wash");
         forParts("held_items", held, skin, kOrientations);
     }
-    if (kind == "boss")
+    if (kind == "boss") {
         forParts("boss",
                  {"boss_move_empty", "boss_move_second", "boss_move_full", "boss_move_full_second", "boss_idle_empty1",
                   "boss_idle_empty2", "boss_idle_second", "boss_idle_full", "boss_idle_full_second"},
                  skin, kOrientations);
+        CheckTurns(level, name, "boss", skin, "boss_move_empty");
+    }
     if (kind == "worker")
         forParts("worker_up",
                  {"idle_green", "idle_red", "ready_green_begin", "ready_green_end", "ready_green_action", "switch_work",
@@ -1071,6 +1101,9 @@ int Checker::Run()
                 functions.insert(control.node().attribute("function").value());
         }
         CheckEffectFunctions(*effects, Reporter());
+        // Told, not refused: a function may wait for content that uses it.
+        for (const std::string& function : UnnamedEffectFunctions(*effects))
+            std::printf("datacheck: no effect names the function '%s'\n", function.c_str());
     }
     ReadConfig();
     ReadUi();

@@ -4,9 +4,13 @@
 file(REMOVE_RECURSE ${OUT})
 file(COPY ${FIXTURE}/ DESTINATION ${OUT})
 execute_process(COMMAND ${ANMTOOL} pack ${ANIMS}/people.txt ${OUT}/anm COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${DATACHECK} ${OUT} RESULT_VARIABLE result ERROR_VARIABLE report OUTPUT_QUIET)
+execute_process(COMMAND ${DATACHECK} ${OUT} RESULT_VARIABLE result ERROR_VARIABLE report OUTPUT_VARIABLE told)
 if(result EQUAL 0)
   message(FATAL_ERROR "datacheck passed a broken pack")
+endif()
+# The functions no effect of the pack names are told; those it names are not.
+if(NOT told MATCHES "no effect names the function 'DlgTypeIn'\n" OR told MATCHES "'WindowFadeOut'")
+  message(FATAL_ERROR "datacheck did not tell the functions no effect names:\n${told}")
 endif()
 foreach(fault
     "no music stream 'level1'"
@@ -22,6 +26,7 @@ foreach(fault
     "the normal goal 150 is more than all its guests pay \\(130\\)"
     "the expert goal 200 is more than all its guests pay \\(130\\)"
     "'client01' needs the clip 'client_stand_upgirlidle_green'"
+    "'boss' looks the same walking 't' and 'tr' \\(both show 'gfx.people.png'\\)"
     "award 1 shows 'smile' on the debriefing but 'star' on the career map"
     "awards 0 and 1 share the picture 'smile'"
     "'table01' shows the sign 'station_cake', but its worker 'worker01' makes 'coffee'"

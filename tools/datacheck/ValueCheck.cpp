@@ -62,6 +62,20 @@ void CheckEffectFunctions(const pugi::xml_document& effects, const ValueReport& 
     }
 }
 
+std::vector<std::string> UnnamedEffectFunctions(const pugi::xml_document& effects)
+{
+    std::set<std::string, std::less<>> named;
+    for (const pugi::xpath_node& control : effects.select_nodes("/effects/effect//control"))
+        named.insert(control.node().attribute("function").value());
+    for (const pugi::xpath_node& message : effects.select_nodes("/effects/effect/messages/message[@command='call']"))
+        named.insert(message.node().attribute("timer_id").value());
+    std::vector<std::string> unnamed;
+    for (std::string_view name : EffectCallbackNames())
+        if (!named.contains(name))
+            unnamed.emplace_back(name);
+    return unnamed;
+}
+
 void CheckComixNumbers(const pugi::xml_document& comix, const ValueReport& report)
 {
     for (pugi::xml_node strip : comix.child("comixes").children("comix")) {

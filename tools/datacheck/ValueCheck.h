@@ -4,12 +4,17 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using ValueReport = std::function<void(const std::string&)>;
 
 // Each control's and each call message's function must be one the game has; no two effects may
 // share a name (the later would hide the earlier).
 void CheckEffectFunctions(const pugi::xml_document& effects, const ValueReport& report);
+
+// The game's effect functions that no control and no call message of the file names, in the
+// order of the game's table.
+std::vector<std::string> UnnamedEffectFunctions(const pugi::xml_document& effects);
 
 // Every time and value of a strip's episodes must be a number a strip can use: no nan, no
 // infinity, no time beyond an hour, no value beyond what a screen or a volume can take.

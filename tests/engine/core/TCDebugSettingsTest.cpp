@@ -145,8 +145,11 @@ TEST_F(DebugSettingsTest, TitleAndGraphs)
     settings_.AddGraphValue(0, 0.5f);
     settings_.AddGraphValue(1, 0.0f);
     settings_.AddGraphValue(1, 0.0f);
-    settings_.DrawOverlay(g);
     const uint32_t* pixels = image.GetBits();
+    settings_.DrawOverlay(g);
+    EXPECT_EQ(pixels[250 * 8 + 1], 0u) << "no graphs while the overlay is hidden";
+    settings_.overlayShown = true;
+    settings_.DrawOverlay(g);
     EXPECT_EQ(pixels[50 * 8 + 1], 0xFFFFFFFFu);  // graph one: height 100, half a unit up
     EXPECT_EQ(pixels[250 * 8 + 1], 0xFFFFFFFFu); // graph two at its base
     EXPECT_EQ(pixels[100 * 8 + 1], 0u);

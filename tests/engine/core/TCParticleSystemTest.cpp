@@ -256,6 +256,57 @@ TEST_F(Particles, EffectsOwnTheirSystemsAndTheRegistryFollows)
     EXPECT_EQ(registry_.Count(), 1u);
 }
 
+TEST_F(Particles, HostedSystemsAreLeftToTheirHost)
+{
+    // A widget or item part advances and draws its effect's systems itself; the registry's sweep
+    // must not give them a second step or a second draw.
+    TCEffect hosted("part"), free("object");
+    hosted.SetParticleHost(true);
+    TCParticleDesc desc = Plain();
+    desc.speed = 0.0f;
+    TCParticleSystem mine(desc, &hosted, &registry_), other(desc, &free, &registry_);
+    mine.SetPosition(10, 10);
+    other.SetPosition(30, 10);
+    registry_.Update(&hosted, 0.1f);
+    registry_.UpdateAll(0.1f);
+    EXPECT_EQ(mine.GetCount(), 1) << "one step from its host only";
+    EXPECT_EQ(other.GetCount(), 1);
+
+    Nubra::MemoryImage screen;
+    screen.Create(40, 20);
+    Nubra::Graphics g(&screen);
+    registry_.DrawAll(g);
+    EXPECT_EQ(screen.GetBits()[10 * 40 + 10], 0u) << "the host draws its own";
+    EXPECT_NE(screen.GetBits()[10 * 40 + 30], 0u);
+}
+
+TEST_F(Particles, AdditiveParticlesAddTheirLight)
+{
+    TCParticleDesc desc = Plain();
+    desc.speed = 0.0f;
+    desc.keys = {{0.0f, Nubra::Color(0, 0, 200, 255)}, {1.0f, Nubra::Color(0, 0, 200, 255)}};
+    const auto blueOver = [&](unsigned flags) {
+        desc.flags = flags;
+        TCParticleSystem system(desc, nullptr, nullptr);
+        system.SetPosition(20, 10);
+        system.Update(0.1f);
+        Nubra::MemoryImage screen;
+        screen.Create(40, 20);
+        Nubra::Graphics g(&screen);
+        g.SetColor(Nubra::Color(200, 0, 0));
+        g.FillRect(0, 0, 40, 20);
+        system.Draw(g);
+        EXPECT_EQ(g.GetDrawMode(), Nubra::DRAWMODE_NORMAL) << "the context's mode is given back";
+        const uint32_t pixel = screen.GetBits()[10 * 40 + 20];
+        return Nubra::Color(int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF));
+    };
+    const Nubra::Color normal = blueOver(0), additive = blueOver(TCParticleDesc::Additive);
+    EXPECT_EQ(normal.red, 0) << "a normal particle covers the red";
+    EXPECT_EQ(additive.red, 200) << "an additive one adds to it";
+    EXPECT_GT(normal.blue, 190);
+    EXPECT_GT(additive.blue, 190);
+}
+
 TEST_F(Particles, ASystemMayOutliveItsRegistry)
 {
     auto registry = std::make_unique<TCParticleRegistry>();

@@ -170,32 +170,42 @@ TEST_F(Buttons, TheLabelSitsOnTheBottomAndFollowsAResize)
     EXPECT_EQ(label->GetLabelImage().GetImage()->GetHeight(), 50);
 }
 
-TEST_F(Buttons, TheLabelTakesTheColourOfEveryNewEnabledState)
+TEST_F(Buttons, TheLabelTakesTheColourOfEveryNewStateAndHover)
 {
     Nubra::SysFont font("Arial", 16);
     auto* button = OnScreen(new TCButton(nullptr, 0, nullptr));
-    button->LoadFromXml(Xml("<element width='80' height='30' visible='1'/>"), &engine_);
-    const Nubra::Color enabledColor(0, 0, 255), disabledColor(255, 0, 0);
-    button->SetTextStyle(kStyleNormal, &font, enabledColor, enabledColor, disabledColor);
+    button->LoadFromXml(Xml("<element x='300' y='300' width='80' height='30' visible='1'/>"), &engine_);
+    const Nubra::Color enabledColor(0, 0, 255), hoverColor(0, 255, 0), disabledColor(255, 0, 0);
+    button->SetTextStyle(kStyleNormal, &font, enabledColor, hoverColor, disabledColor);
     button->SetLabel(L"Next");
     Nubra::MemoryImage screen;
     screen.Create(1024, 768);
     Nubra::Graphics g(&screen);
-    // Red or blue: the stronger channel of the most opaque pixel of the label.
-    const auto labelColor = [&] {
+    // Away from the mouse, which the manager may find over a button at the corner.
+    // The strongest channel of the most opaque pixel of the label.
+    const auto labelColor = [&]() -> std::string {
         button->Draw(&g);
         Nubra::MemoryImage* image = button->GetLabelImage().GetImage();
         uint32_t best = 0;
         for (int i = 0; i < image->GetWidth() * image->GetHeight(); ++i)
             if ((image->GetBits()[i] >> 24) > (best >> 24))
                 best = image->GetBits()[i];
-        return ((best >> 16) & 0xFF) > (best & 0xFF) ? "red" : "blue";
+        const uint32_t red = (best >> 16) & 0xFF, green = (best >> 8) & 0xFF, blue = best & 0xFF;
+        return red > green && red > blue ? "red" : green > blue ? "green" : "blue";
     };
-    EXPECT_STREQ(labelColor(), "blue");
+    EXPECT_EQ(labelColor(), "blue");
     for (bool disabled : {true, false, true}) {
         button->SetDisabled(disabled);
-        EXPECT_STREQ(labelColor(), disabled ? "red" : "blue") << "disabled " << disabled;
+        EXPECT_EQ(labelColor(), disabled ? "red" : "blue") << "disabled " << disabled;
     }
+    button->isOver = true;
+    button->MouseEnter();
+    EXPECT_EQ(labelColor(), "red") << "a disabled button keeps its disabled colour under the mouse";
+    button->SetDisabled(false);
+    EXPECT_EQ(labelColor(), "green");
+    button->isOver = false;
+    button->MouseLeave();
+    EXPECT_EQ(labelColor(), "blue");
 }
 
 } // namespace

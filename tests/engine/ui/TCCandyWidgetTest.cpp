@@ -280,9 +280,8 @@ TEST_F(CandyWidget, BoundsFollowScaleAndRotationWithinParentAndScreen)
         parent->Resize(c.parentRect.x, c.parentRect.y, c.parentRect.width, c.parentRect.height);
         parent->AddChild("w", widget);
         widget->Resize(c.rect.x, c.rect.y, c.rect.width, c.rect.height);
-        // The pivot is in the parent's frame, as the position is.
-        widget->SetScalePointX(c.rect.x + c.rect.width / 2);
-        widget->SetScalePointY(c.rect.y + c.rect.height / 2);
+        widget->SetScalePointX(c.rect.width / 2);
+        widget->SetScalePointY(c.rect.height / 2);
         widget->SetScale(c.scale);
         widget->SetRotation(c.rotation);
         widget->InvalidateTransform();
@@ -324,6 +323,61 @@ TEST_F(CandyWidget, TexturesDrawThroughTheTransformAndOffset)
     EXPECT_NE(widget->GetTexture(1, 0), widget->GetTexture(1, 1));
     EXPECT_EQ(widget->GetTexture(0, 0), nullptr);
     delete root;
+}
+
+TEST_F(CandyWidget, MovedOrScaledWidgetsDrawWholeWhereTheirTransformPutsThem)
+{
+    // Drawn as the screen draws, each widget clipped on the way; pixels in screen coordinates.
+    images_.width = images_.height = 16;
+    struct Case {
+        const char* name;
+        Nubra::Point offset;
+        float scale;
+        Nubra::Point scalePoint;
+        Nubra::Point inside, outside;
+    };
+    const Case cases[] = {
+        // The dialog at (4, 4) slid 12 to the right: its child at (0, 0) lands at 16-24, past the
+        // dialog's laid-out rectangle.
+        {"a child of a dialog slid by its effect", {12, 0}, 1.0f, {0, 0}, {22, 8}, {10, 8}},
+        // Scaled about its own corner, the dialog keeps its place and grows over 4-20.
+        {"a dialog scaled about its corner", {0, 0}, 2.0f, {0, 0}, {18, 18}, {2, 8}},
+        // About its own centre (8, 8) it grows over -4 to 28 around the centre (12, 12).
+        {"a dialog scaled about its centre", {0, 0}, 2.0f, {8, 8}, {1, 26}, {29, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* root = new TCCandyWidget(nullptr);
+        auto* dialog = new TCCandyWidget(root);
+        auto* child = new TCCandyWidget(dialog);
+        root->Resize(0, 0, 32, 32);
+        root->AddChild("dialog", dialog);
+        dialog->Resize(4, 4, 16, 16);
+        dialog->AddChild("child", child);
+        child->Resize(0, 0, 16, 16);
+        auto* picture = new TCTexture();
+        picture->SetImage(FindTexture("pic"), Nubra::Rect(0, 0, 16, 16));
+        (c.scale == 1.0f ? child : dialog)->AddTexture(1, picture);
+        dialog->SetOffsetX(c.offset.x);
+        dialog->SetScale(c.scale);
+        dialog->SetScalePointX(c.scalePoint.x);
+        dialog->SetScalePointY(c.scalePoint.y);
+        for (TCCandyWidget* widget : {root, dialog, child}) {
+            widget->SetVisible(true);
+            widget->Update();
+        }
+
+        Nubra::MemoryImage screen;
+        screen.Create(32, 32);
+        Nubra::Graphics g(&screen);
+        Nubra::ModalFlags flags;
+        flags.aboveFlags = 61; // update, draw, clip, mouse, focus: as the screen draws
+        root->DrawAll(flags, &g);
+        auto covered = [&screen](Nubra::Point at) { return (screen.GetBits()[at.y * 32 + at.x] >> 24) != 0; };
+        EXPECT_TRUE(covered(c.inside));
+        EXPECT_FALSE(covered(c.outside));
+        delete root;
+    }
 }
 
 } // namespace

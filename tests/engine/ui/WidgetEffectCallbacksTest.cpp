@@ -129,7 +129,7 @@ TEST_F(WidgetCallbacks, ASparklingStarStaysOnScreen)
         EXPECT_LT(at.x, 1024 - 200);
         EXPECT_GE(at.y, 0);
         EXPECT_LT(at.y, 768 - 100);
-        EXPECT_EQ(widget.GetScalePoint(), Nubra::Point(at.x + 100, at.y + 50));
+        EXPECT_EQ(widget.GetScalePoint(), Nubra::Point(100, 50)); // its own centre, wherever it lands
     }
     widget.Resize(0, 0, 1100, 900); // wider and taller than the screen
     Call("SparklingStar", 0.0f);

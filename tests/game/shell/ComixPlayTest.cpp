@@ -77,6 +77,28 @@ TEST_F(ShippedComix, TheCareersFirstDayOpensWithItsStripAndPlaysOnceItIsClosed)
     EXPECT_TRUE(board.CanHandleInput());
 }
 
+// Each cafe's last day closes its story with a strip of its own, whose pictures and captions all load.
+TEST_F(ShippedComix, EachCafesLastDayEndsWithItsOwnStrip)
+{
+    const std::pair<int, const char*> lastDays[] = {{15, "cafe1_done"}, {35, "cafe2_done"}, {59, "cafe3_done"}};
+    for (const auto& [level, strip] : lastDays) {
+        SCOPED_TRACE(strip);
+        Game game;
+        StartDay(game, level);
+        TCBoard_Game3& board = *game.GetGameBoard();
+        ASSERT_EQ(board.GetFinishComix(), strip);
+        int ended = 0;
+        ASSERT_TRUE(game.GetLevelScreens()->ShowComix(board.GetFinishComix(), [&] { ++ended; }));
+        TCComix& comix = ComixOf(game);
+        for (const char* name : {"page", "panel1", "panel2", "title", "caption1", "caption2"})
+            EXPECT_NE(comix.FindObject(name), nullptr) << name;
+        PlayThrough(game, comix);
+        game.ClickOn(comix.FindChild("continue"));
+        EXPECT_EQ(ended, 1);
+        TheProfileStore().DeleteProfile(0);
+    }
+}
+
 TEST_F(ShippedComix, AfterAFinishStripTheNextLevelRunsUnpaused)
 {
     Game game;

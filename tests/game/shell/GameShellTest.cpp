@@ -69,6 +69,32 @@ TEST(TCEngine3, TakesItsTitleFromTheShippedTexts)
     std::filesystem::current_path(previous);
 }
 
+// Says each box on standard error, where a death test reads it.
+class StderrMessageBox : public plat::IMessageBox {
+public:
+    plat::MsgBoxResult Show(const std::string& title, const std::string& text, plat::MsgBoxButtons buttons,
+                            plat::MsgBoxIcon) override
+    {
+        std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
+        return plat::FirstAnswer(buttons);
+    }
+};
+
+TEST(TCEngine3DeathTest, BoardsTheLoadingThreadCouldNotBuildEndTheRunWithTheirNames)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StderrMessageBox box;
+            plat::SetMessageBoxService(&box);
+            TCEngine3 game; // its loading thread never ran: no board exists
+            game.LoadingThreadCompleted();
+        },
+        testing::ExitedWithCode(2),
+        "\\[Cannot start\\] The game cannot start: there was not enough memory to build its screens \\(game "
+        "board, menu background, main menu, .*, load screen\\)");
+}
+
 // The program in a child process, as a terminal would start it; with a crash-report viewer, the
 // way its entry starts it.
 pid_t StartGame(int stderrFd, const char* viewer = nullptr)

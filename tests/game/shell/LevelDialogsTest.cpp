@@ -220,6 +220,11 @@ TEST_F(LevelDialogs, AfterTheCareersLastDayTheMenuFollowsWithNoDayChosen)
         WaitForResult();
         game_->ClickOn(&Control(Debriefing(false), "start"));
         if (c.next == 0) {
+            // The career's closing strip comes first; the menu follows when it is closed.
+            TCCandyWidget* strip = game_->GetBoardWidget()->FindChild("comix");
+            ASSERT_TRUE(strip && strip->visible);
+            EXPECT_FALSE(game_->GetMainMenu()->visible);
+            game_->ClickOn(strip->FindChild("continue"));
             EXPECT_TRUE(game_->GetMainMenu()->visible);
             EXPECT_EQ(game_->GetCareer()->GetSelectedLevel(), 0);
             EXPECT_EQ(TheProfileStore().CurrentProfile().highestLevel, 60);

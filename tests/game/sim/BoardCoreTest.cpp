@@ -4,6 +4,9 @@
 #include <functional>
 
 #include "BoardFixtures.h"
+#include "engine/core/TCEffect.h"
+#include "engine/core/TCParticleRegistry.h"
+#include "engine/core/TCParticleSystem.h"
 #include "framework/graphics/Graphics.h"
 
 namespace {
@@ -68,6 +71,27 @@ TEST_F(BoardTest, OneStepRunsInItsFixedOrder)
     EXPECT_FLOAT_EQ(board_.GetEventQueue().GetTime(), 0.01f);
     EXPECT_FLOAT_EQ(gGameClock, 0.01f);
     EXPECT_EQ(a.clicks, 1);
+}
+
+TEST_F(BoardTest, AGameObjectsOwnParticlesMoveWithTheGame)
+{
+    TCParticleRegistry registry;
+    gParticleRegistry = &registry;
+    TCEffect objects("object"), part("part");
+    part.SetParticleHost(true);
+    TCParticleDesc desc;
+    desc.rate = 100.0f; // one a step
+    desc.emissionDuration = 10.0f;
+    TCParticleSystem free(desc, &objects, &registry), hosted(desc, &part, &registry);
+    StartWith(kTwoQueues);
+    board_.Update();
+    board_.Update();
+    EXPECT_EQ(free.GetCount(), 2);
+    EXPECT_EQ(hosted.GetCount(), 0) << "its part advances it, not the board";
+    board_.Pause();
+    board_.Update();
+    EXPECT_EQ(free.GetCount(), 2) << "paused with the game";
+    gParticleRegistry = nullptr;
 }
 
 TEST_F(BoardTest, TwoHoursOfStepsEndAtTwoHoursOnEveryClock)
@@ -333,19 +357,23 @@ TEST_F(BoardTest, AHandBackWithoutALoadStartsNothing)
 
 class FakePart : public TCBoardPart {
 public:
-    FakePart(Trace& trace, std::string name, bool ownerVisible, bool drawable)
-        : trace_(trace), name_(std::move(name)), ownerVisible_(ownerVisible), drawable_(drawable)
+    FakePart(Trace& trace, std::string name, bool ownerVisible, bool drawable, bool hovered = false)
+        : trace_(trace), name_(std::move(name)), ownerVisible_(ownerVisible), drawable_(drawable), hovered_(hovered)
     {
     }
     bool IsOwnerVisible() const override { return ownerVisible_; }
     bool IsDrawable() const override { return drawable_; }
-    void Draw(Nubra::Graphics&) override { trace_.push_back("draw " + name_); }
+    bool IsOwnerHighlighted() const override { return hovered_; }
+    void Draw(Nubra::Graphics&, bool highlight) override
+    {
+        trace_.push_back("draw " + name_ + (highlight ? " lit" : ""));
+    }
     Nubra::Rect GetOutline() const override { return {0, 0, 1, 1}; }
 
 private:
     Trace& trace_;
     std::string name_;
-    bool ownerVisible_, drawable_;
+    bool ownerVisible_, drawable_, hovered_;
 };
 
 class FakeZOrder : public TCZOrder {
@@ -355,6 +383,7 @@ public:
         parts_.push_back(std::make_unique<FakePart>(trace, "shown", true, true));
         parts_.push_back(std::make_unique<FakePart>(trace, "owner hidden", false, true));
         parts_.push_back(std::make_unique<FakePart>(trace, "no image", true, false));
+        parts_.push_back(std::make_unique<FakePart>(trace, "hovered", true, true, true));
     }
     void Rebuild() override
     {
@@ -390,7 +419,8 @@ TEST(BoardDrawTest, PartsDrawInTheSolversOrderRebuiltOnlyWhenDirty)
     board.Draw(graphics);
     board.MarkZOrderDirty();
     board.Draw(graphics);
-    EXPECT_EQ(trace, (Trace{"rebuild", "draw shown", "draw shown", "rebuild", "draw shown"}));
+    EXPECT_EQ(trace, (Trace{"rebuild", "draw shown", "draw hovered lit", "draw shown", "draw hovered lit", "rebuild",
+                            "draw shown", "draw hovered lit"}));
 
     trace.clear();
     board.overlay = true;

@@ -33,7 +33,7 @@ protected:
         pugi::xml_document config;
         ASSERT_TRUE(config.load_string(
             "<cfg><perses><pers name='boss' move_speed='200' speed_add_upgrade='50' speed_add_bonus='100' "
-            "bonus_speed_time3='5' bonus_speed_time4='8' idle_rastart_time_min='1' idle_rastart_time_max='2' "
+            "bonus_speed_time3='5' bonus_speed_time4='8' wash_time='0.5' idle_rastart_time_min='1' idle_rastart_time_max='2' "
             "idle_stop_frame='3'/></perses><period_items><period_item name='colamachine' timeout_min='1' timeout_max='1'/>"
             "<period_item name='colamachine' timeout_min='9' timeout_max='9'/></period_items></cfg>"));
         LoadPersons(config.child("cfg"));
@@ -241,6 +241,24 @@ TEST_F(BossTest, TheQueueWaitsForAChoosingGuestAndDropsOnlyAJobItCannotDo)
     EXPECT_EQ(client_->wanted, "0100");
 }
 
+TEST_F(BossTest, WashingATableHoldsTheBossThereForTheWashTime)
+{
+    boss_->PlaceAt("table01");
+    Hold("wash", "");
+    boss_->AddTarget(FindPickItemByName("table01"));
+    boss_->AddTarget(tray_);
+    Step();
+    ASSERT_EQ(boss_->GetHandItem(TCBoss::kPrimary), "") << "the brush went into the wash";
+    EXPECT_TRUE(boss_->IsWashing());
+    for (int i = 0; i < 48; ++i)
+        Step();
+    EXPECT_EQ(boss_->GetCurrentPoint(), "table01") << "still washing after 0.49 s";
+    for (int i = 0; i < 3; ++i)
+        Step();
+    EXPECT_FALSE(boss_->IsWashing());
+    EXPECT_EQ(boss_->GetCurrentPoint(), "tray") << "on to the next click";
+}
+
 TEST_F(BossTest, SpeedAddsTheUpgradeAndTheBonus)
 {
     EXPECT_FLOAT_EQ(boss_->GetMoveSpeed(), 200.0f);
@@ -333,6 +351,43 @@ TEST_F(BossTrail, TheSpeedBonusLeavesGhostsThatFadeWithinAFewSteps)
     for (int i = 0; i < 15; ++i)
         ghost->Update();
     EXPECT_EQ(body->GetTrailSize(), 0u);
+}
+
+TEST_F(BossTest, AnIdleReplayFollowsTheHandsAsTheyAreWhenItIsArmed)
+{
+    Hold("0100", "");
+    boss_->ScheduleAnimation(nullptr, "boss_idle_empty2");
+    EXPECT_EQ(boss_->GetScheduledAnimation(), "boss_idle_full") << "he took something since the clip began";
+    Hold("", "");
+    boss_->ScheduleAnimation(nullptr, "boss_idle_empty2");
+    EXPECT_EQ(boss_->GetScheduledAnimation(), "boss_idle_empty2") << "either empty-handed clip fits";
+}
+
+TEST_F(BossTrail, AnIdleReplayDueOnTheWayLeavesTheWalkItsClipAndNoneFiresAfterTheLevel)
+{
+    ImageLib::Image sheet(10, 20);
+    ASSERT_TRUE(ImageLib::WritePNGImage("gfx/sheet.png", sheet));
+    WriteAnimation("boss", {MakeClip("bossboss_idle_empty1"), MakeClip("bossboss_idle_empty2"),
+                            MakeClip("bossboss_move_empty")});
+    // A second boss with a body; the floor's walker goes by the name.
+    auto* walker = static_cast<TCBoss*>(Add<TCBoss>("<object name='boss' start_point='A'><part name='boss'/></object>"));
+    walker->BindPerson();
+    walker->SetActive(true);
+    const TCItemPart* body = walker->FindPart("boss");
+    for (const char* idle : {"boss_idle_empty1", "boss_idle_empty2"})
+        walker->AddAnimationTiming(idle, 0, 0.05f, 0.05f);
+    walker->ScheduleAnimation(nullptr, "boss_idle_empty1");
+    walker->AddTarget(tray_);
+    for (int i = 0; i < 10; ++i)
+        walker->Update();
+    ASSERT_TRUE(walker->IsMoving());
+    EXPECT_EQ(body->GetCurrentClip(), "boss_move_empty");
+
+    walker->ScheduleAnimation(nullptr, "boss_idle_empty1");
+    walker->ResetAnimation();
+    for (int i = 0; i < 10; ++i)
+        walker->Update();
+    EXPECT_EQ(body->GetCurrentClip(), "boss_move_empty") << "the idle clips' images are gone";
 }
 
 TEST_F(BossTrail, TheHeldItemsShowWhatTheHandsHoldOverTheBody)

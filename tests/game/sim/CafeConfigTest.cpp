@@ -237,7 +237,10 @@ TEST_F(CafeConfigTest, OwnedVisualUpgradesDressTheNextLevelAndWorkerUpgradesTell
     LoadLevel(1, "<param upgrade_skin='_gold'/>");
     AddTarget("worker1");
     board_.ApplyUpgrade(board_.GetUpgrades(TCUpgrade::kFunctional)[0], true);
-    EXPECT_EQ(trace_, Trace{"worker1 skin ''"});
+    EXPECT_EQ(trace_, (Trace{"worker1 skin ''", "worker1 on_upgrade"})) << "the worker shows the bought improvement";
+    board_.ApplyUpgrade(board_.GetUpgrades(TCUpgrade::kFunctional)[0], false);
+    board_.ApplyUpgrade(board_.GetUpgrades(TCUpgrade::kFunctional)[0], true);
+    EXPECT_EQ(trace_.size(), 5u) << "a withdrawn one shows nothing";
     board_.ApplyUpgrade(board_.GetUpgrades(TCUpgrade::kVisual)[1], true);
     EXPECT_EQ(profile[0], 1) << "the career's bytes are the profile's";
     EXPECT_EQ(profile[14], 1);

@@ -426,6 +426,30 @@ TEST_F(Clients, AMealAddsPatienceAndAStandingClientWithMoreOrdersThinksAgain)
     EXPECT_EQ(board_.GetMoney(), 30);
 }
 
+TEST_F(Clients, AGuestAtTheBarServedWithinHerReadyTimeIsCheered)
+{
+    Start(Event(0, "client", "person1='girl'", "0200 0300"));
+    Step();
+    TCClient& girl = Client("client01");
+    Use("client_place01");
+    Step(101); // she thinks for a second, then shows her order
+    ASSERT_TRUE(girl.IsReadyTimeRunning());
+    girl.ChangePatience(55.0f - girl.GetPatience());
+    boss_.hands = {"0200", ""};
+    ASSERT_TRUE(Use("client_place01"));
+    EXPECT_NEAR(girl.GetPatience(), 65.0f, 0.01f);
+    EXPECT_EQ(board_.GetMoney(), 30) << "she pays as the cheer left her, green";
+
+    Step(101);
+    ASSERT_EQ(girl.GetWantedItem(), "0300");
+    Step(401);
+    EXPECT_FALSE(girl.IsReadyTimeRunning());
+    const float before = girl.GetPatience();
+    boss_.hands = {"0300", ""};
+    ASSERT_TRUE(Use("client_place01"));
+    EXPECT_FLOAT_EQ(girl.GetPatience(), before) << "too late for it";
+}
+
 TEST_F(Clients, RunningOutOfPatienceCostsMoneyAndMayCostTheLevel)
 {
     struct Case {

@@ -50,7 +50,7 @@ const char* const kHud = R"(<ui>
     </element>
   </element>
   <element name="upgrade_back" type="tctext"/><element name="upgrade_btn" type="tcbutton"/>
-  <element name="goal_splash" type="tctext"/><element name="expert_splash" type="tctext"/>
+  <element name="goal_splash" type="tctext"/><element name="expert_splash" type="tcdialog"><element name="stars" type="tcdialog"/></element>
   <element name="success_splash" type="tctext"/><element name="fail_splash" type="tctext"/>
   <element name="surv_end_splash" type="tctext"/>
   <element name="skip_tutorial_dlg" type="tcdialog"><element name="skip" type="tcbutton" visible="1"/></element>
@@ -163,6 +163,16 @@ TEST_F(HudTest, TheGoalSplashGivesWayToTheExpertDisplayUntilMoneyFallsBelowTheGo
     board_.money = 130;
     hud_->ShowGoalSplash();
     EXPECT_TRUE(hud_->IsExpertDisplayShown());
+}
+
+TEST_F(HudTest, TheExpertSplashComesWithItsStars)
+{
+    Build()->StartLevelDisplay(false);
+    hud_->ShowDisplay(true);
+    EXPECT_FALSE(Shown("expert_splash/stars"));
+    hud_->ShowExpertSplash();
+    EXPECT_TRUE(Shown("expert_splash"));
+    EXPECT_TRUE(Shown("expert_splash/stars"));
 }
 
 TEST_F(HudTest, InSurvivalTheGoalDisplayStays)

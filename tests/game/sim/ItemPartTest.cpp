@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ItemFixtures.h"
+#include "engine/core/TCEngine.h"
+#include "framework/app/AppTestSupport.h"
+#include "framework/app/NubraAppBase.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageLib.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/text/Font.h"
 #include "game/sim/TCItemPart.h"
 
 namespace simtest {
@@ -92,6 +101,103 @@ TEST_F(ItemParts, APartReadsItsPlaceAndItsOwnEffectRunsAtCreation)
     EXPECT_TRUE(over.IsZOver());
     EXPECT_EQ(over.GetZParentName(), "") << "a part over everything has no place in depth";
     EXPECT_EQ(over.GetFloorLine()[0].x, 0);
+}
+
+// An engine for the fonts parts look up by name.
+class FontEngine : public TCEngine {
+public:
+    FontEngine() { productName = apptest::UniqueProduct("PartFonts"); }
+    bool ChangeDirHook(const std::string&) override { return true; }
+    using TCEngine::LoadFonts;
+};
+
+TEST_F(ItemParts, TextLinesAfterTheFirstAreDrawnInTheSubFont)
+{
+    FontEngine engine;
+    pugi::xml_document fonts;
+    ASSERT_TRUE(fonts.load_string("<root><font name='big' type='System' face='Arial' size='30'/>"
+                                  "<font name='small' type='System' face='Arial' size='10'/></root>"));
+    engine.LoadFonts(fonts.child("root"));
+    TCItemPart& part = Part("<part name='cash' font='big' sub_font='small'/>");
+    FindItemByName("x")->SetActive(true);
+    part.SetText(L"H\nH", 0xFFFFFFFF, 0);
+    Nubra::MemoryImage screen;
+    screen.Create(60, 80);
+    Nubra::Graphics graphics(&screen);
+    part.Draw(graphics, false);
+
+    // The rows with ink, as runs of [first, last].
+    std::vector<std::pair<int, int>> lines;
+    for (int y = 0; y < 80; ++y) {
+        bool ink = false;
+        for (int x = 0; x < 60; ++x)
+            ink = ink || (screen.GetBits()[y * 60 + x] & 0xFFFFFF) != 0;
+        if (ink && (lines.empty() || lines.back().second != y - 1))
+            lines.emplace_back(y, y);
+        else if (ink)
+            lines.back().second = y;
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    const int big = lines[0].second - lines[0].first, small = lines[1].second - lines[1].first;
+    EXPECT_LT(small * 2, big) << "the second line is in the small font";
+    EXPECT_GE(lines[1].first, engine.GetFont("big")->GetHeight()) << "below a whole line of the big one";
+}
+
+class PartDrawing : public ItemParts {
+protected:
+    void SetUp() override
+    {
+        ItemParts::SetUp();
+        ImageLib::Image sheet(16, 20);
+        std::fill(sheet.GetBits(), sheet.GetBits() + sheet.PixelCount(), 0xFFFF0000u);
+        ASSERT_TRUE(ImageLib::WritePNGImage("gfx/red.png", sheet));
+        AnmClip clip = MakeClip("baridle", 1, AnmClip::Looped, "gfx\\red.png");
+        clip.width = 16;
+        clip.frames[0].width = 16;
+        WriteAnimation("bar", {clip, MakeClip("barlidle", 1, AnmClip::Looped, "gfx\\red.png"),
+                               MakeClip("barrun", 1, AnmClip::Looped, "gfx\\red.png")});
+    }
+    Nubra::NubraAppBase app_;
+};
+
+TEST_F(PartDrawing, AProgressBarFillsTheFootOfTheFrameByTheShareDone)
+{
+    CreateScene("<object class='item' name='x' pos_x='2' pos_y='2'><part name='bar'/></object>");
+    ApplyLevel("<object name='x' anim='idle'/>");
+    TCItem& item = *FindItemByName("x");
+    item.SetActive(true);
+    TCItemPart& part = *item.GetParts().at(0);
+    const auto draw = [&part](float share) {
+        part.SetProgress(share);
+        Nubra::MemoryImage screen;
+        screen.Create(20, 24);
+        Nubra::Graphics graphics(&screen);
+        part.Draw(graphics, false);
+        // Along the bar's row, two pixels in from either end of the 16-wide frame.
+        std::pair<uint32_t, uint32_t> ends = {screen.GetBits()[18 * 20 + 4] & 0xFFFFFF,
+                                              screen.GetBits()[18 * 20 + 15] & 0xFFFFFF};
+        return ends;
+    };
+    const auto [offLeft, offRight] = draw(-1.0f);
+    // The tint by white may take a step off a full channel.
+    EXPECT_GT(offLeft >> 16, 250u) << "no bar: the frame's red";
+    EXPECT_GT(offRight >> 16, 250u);
+    const auto [halfLeft, halfRight] = draw(0.5f);
+    EXPECT_GT(halfLeft >> 8 & 0xFF, 150u) << "done: green";
+    EXPECT_LT(halfRight >> 8 & 0xFF, 100u) << "to do: dark";
+    EXPECT_LT(halfRight >> 16, 200u);
+    const auto [fullLeft, fullRight] = draw(1.0f);
+    EXPECT_GT(fullRight >> 8 & 0xFF, 150u);
+}
+
+TEST_F(PartDrawing, ClipImagesOfThePartsLookAreReadAheadOfPlay)
+{
+    TCItemPart& part = Part("<part name='bar' orient='l'/>");
+    part.LoadClipImages();
+    const TCAnimController& clips = *part.GetAnimation();
+    EXPECT_TRUE(clips.IsImageLoaded("barlidle"));
+    EXPECT_FALSE(clips.IsImageLoaded("barrun")) << "another orientation's clip waits for its play";
+    EXPECT_FALSE(clips.IsImageLoaded("nothing"));
 }
 
 } // namespace

@@ -496,6 +496,21 @@ TEST_F(LevelFlowTest, SurvivalEndsUnderItsSplashThenEntersTheHiScores)
     board_.SetHud(nullptr);
 }
 
+TEST_F(LevelFlowTest, NeitherEscapeNorTheMenuButtonPausesTheWaitAfterTheLastLife)
+{
+    screens_.briefingPauses = false;
+    WriteText("cfg/e001.xml", "<level doc='cfg\\scene.xml'><stages><stage num='1' points='100'/></stages></level>");
+    board_.StartLevelLoad(1, true);
+    for (int life = 0; life <= TCBoard_Game3::kSurvivalLives; ++life)
+        board_.LoseLife();
+    Step(0.5f);
+    board_.KeyUp(27);
+    board_.OpenEscapeMenu();
+    EXPECT_EQ(Count("escape menu"), 0u);
+    Step(1.6f);
+    EXPECT_EQ(Count("score 0"), 1u);
+}
+
 // Only the first career level runs the lessons; leaving the level ends them, and the rush bonus
 // hands out the running script's kinds before random ones.
 TEST_F(LevelFlowTest, TheFirstCareerLevelRunsTheLessons)

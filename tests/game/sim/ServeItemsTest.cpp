@@ -14,10 +14,14 @@ class ServeItems : public ItemWorld {
 protected:
     std::string Effects() const override
     {
-        // Either money event shows the text at once.
+        // Every money event shows the text at once; a chain's also moves it, to be told apart.
         return "<effects><effect name='cash'><timers><timer name='show' type='usual' ftime='1' direction='forward'>"
-               "<control id='1' type='point' starttime='0' function='EffectItemShow' active='1'/></timer></timers>"
+               "<control id='1' type='point' starttime='0' function='EffectItemShow' active='1'/></timer>"
+               "<timer name='chain' type='usual' ftime='1' direction='forward'>"
+               "<control id='2' type='point' starttime='0' function='EffectItemShow' active='1'/>"
+               "<control id='3' type='point' starttime='0' function='EffectSetCashPenaltyOffset' active='1'/></timer></timers>"
                "<messages><message name='on_cash' timer_id='show' command='start'/>"
+               "<message name='on_chain' timer_id='chain' command='start'/>"
                "<message name='on_penalty' timer_id='show' command='start'/></messages></effect></effects>";
     }
     FakeClient* AddClient(const std::string& name, const std::string& wanted, bool waiting = true)
@@ -42,6 +46,10 @@ TEST_F(ServeItems, ProductCodesJoinOnlyAsSingleProductsAndOnlyForAWaitingClient)
     for (const Row& row : rows)
         EXPECT_EQ(CombineProducts(row.a, row.b), row.combined) << row.a << " + " << row.b;
     EXPECT_EQ(CombineProducts("01", "0300"), "");
+    const Row pairs[] = {{"", "0102", "no"}, {"0102", "0304", "yes"}, {"0102", "0300", "no"}, {"0100", "0304", "no"},
+                         {"0102", "", "yes"}};
+    for (const Row& row : pairs)
+        EXPECT_EQ(IsDoubleProductPair(row.a, row.b) ? "yes" : "no", std::string(row.combined)) << row.a << " + " << row.b;
     EXPECT_NE(log_.Text().find("WARNING: Product code '01' is not four digits"), std::string::npos);
 
     EXPECT_EQ(JoinForClient("0100", "0200"), "") << "nobody wants coffee with cake";
@@ -108,10 +116,23 @@ TEST_F(ServeItems, AMoneyPopupTakesTheFirstHiddenTextOverTheTargetsPart)
     EXPECT_EQ(bonus->GetScreenPoint(first->GetOffset()), Nubra::Point(104, 170));
     EXPECT_EQ(first->GetScalePoint(), Nubra::Point(7, 0));
 
-    ShowMoneyPopup(client, "client_money", -5);
+    ShowMoneyPopup(client, "client_money", -5, true);
     EXPECT_TRUE(second->IsDrawable());
     EXPECT_EQ(second->GetText(), L"-$5");
+    EXPECT_EQ(second->GetEffectOffset(), Nubra::Point()) << "money lost is no chain's";
     EXPECT_EQ(first->GetText(), L"+$5") << "the showing text is left alone";
+    EXPECT_EQ(first->GetEffectOffset(), Nubra::Point());
+}
+
+TEST_F(ServeItems, MoneyEarnedWithinAChainTellsTheTextsEffect)
+{
+    auto* bonus = static_cast<TCItemBonus*>(
+        AddObject(std::make_unique<TCItemBonus>(), "<object name='bonus'><part name='cash' effect='cash'/></object>"));
+    bonus->SetActive(true);
+    ShowMoneyPopup(AddClient("client01", ""), "client_money", 5, true);
+    const TCItemPart* text = bonus->FindPart("cash", 0);
+    EXPECT_TRUE(text->IsDrawable());
+    EXPECT_EQ(text->GetEffectOffset(), Nubra::Point(0, 50));
 }
 
 } // namespace

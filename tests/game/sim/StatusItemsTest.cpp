@@ -3,6 +3,7 @@
 #include "BoardFixtures.h"
 #include "ItemFixtures.h"
 #include "game/sim/TCIHands.h"
+#include "game/sim/TCItemPart.h"
 #include "game/sim/TCStatusItems.h"
 
 namespace simtest {
@@ -87,18 +88,19 @@ private:
 class StatusTest : public ItemWorld {
 protected:
     template <class Item>
-    Item* Add(std::unique_ptr<Item> item, const std::string& name, Nubra::Point position = {0, 0})
+    Item* Add(std::unique_ptr<Item> item, const std::string& name, Nubra::Point position = {0, 0},
+              const std::string& parts = "")
     {
         pugi::xml_document node;
-        EXPECT_TRUE(node.load_string(("<object name='" + name + "'/>").c_str()));
+        EXPECT_TRUE(node.load_string(("<object name='" + name + "'>" + parts + "</object>").c_str()));
         item->LoadFromXml(node.first_child());
         item->SetPosition(position);
         return static_cast<Item*>(GetItemList().Add(std::move(item)));
     }
     template <class Status>
-    Traced<Status>* AddStatus(const std::string& name)
+    Traced<Status>* AddStatus(const std::string& name, const std::string& parts = "")
     {
-        auto* status = Add(std::make_unique<Traced<Status>>(trace_), name);
+        auto* status = Add(std::make_unique<Traced<Status>>(trace_), name, {0, 0}, parts);
         pugi::xml_document look;
         EXPECT_TRUE(look.load_string("<object/>"));
         status->LoadSkin(look.first_child());
@@ -187,15 +189,20 @@ TEST_F(StatusTest, AServedOrderGivesWayToTheNextAtOnce)
 TEST_F(StatusTest, AWorkersBubbleShowsHowMuchOfTheProductIsDone)
 {
     auto* worker = Add(std::make_unique<FakeOwner>("worker02"), "worker02");
-    auto* bubble = AddStatus<TCStatus_Bubble>("status_bubble_worker02");
+    auto* bubble = AddStatus<TCStatus_Bubble>("status_bubble_worker02", "<part name='status_production'/>");
     EXPECT_EQ(worker->bubble, nullptr) << "only a client keeps its bubble";
     worker->text = "working";
+    const TCItemPart* production = bubble->FindPart("status_production");
     const std::pair<float, float> rows[] = {{-1.0f, -1.0f}, {0.25f, 0.75f}, {1.0f, TCStatus_Bubble::kMinStage}, {0.0f, 1.0f}};
     for (const auto& [progress, stage] : rows) {
         worker->progress = progress;
         Step(*bubble);
         EXPECT_FLOAT_EQ(bubble->GetProductionStage(), stage) << progress;
+        EXPECT_FLOAT_EQ(production->GetProgress(), stage) << "the production part draws it";
     }
+    worker->status = false;
+    Step(*bubble);
+    EXPECT_LT(production->GetProgress(), 0.0f) << "a hidden bubble shows no progress";
 }
 
 TEST_F(StatusTest, TheLogHearsOfEachWorkOnceNotOfEveryFrame)

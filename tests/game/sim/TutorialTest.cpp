@@ -105,6 +105,9 @@ TEST_F(TutorialTest, WithoutAScriptEverythingIsAllowed)
 {
     EXPECT_TRUE(AllAllowed());
     EXPECT_TRUE(tutorial_.IsObjectAllowed("anything"));
+    tutorial_.SetBlocked(true);
+    EXPECT_TRUE(tutorial_.IsObjectAllowed("anything")) << "the flag holds only a running script";
+    tutorial_.SetBlocked(false);
     EXPECT_EQ(tutorial_.NextBonusKind(), -1);
     tutorial_.ApplyRule(kTutorialClientSpawned);
     EXPECT_EQ(hud_.Take(), "");
@@ -130,6 +133,10 @@ TEST_F(TutorialTest, RulesFireOnTheirTriggerAfterTheDelayAndThroughAnAlternative
     EXPECT_FALSE(tutorial_.IsActionAllowed(kTutorialActionWork));
     EXPECT_TRUE(tutorial_.IsActionAllowed(kTutorialActionPatience));
     EXPECT_FALSE(tutorial_.IsObjectAllowed("c"));
+    tutorial_.SetBlocked(true);
+    EXPECT_FALSE(tutorial_.IsObjectAllowed("a")) << "blocked, even a clickable object";
+    tutorial_.SetBlocked(false);
+    EXPECT_TRUE(tutorial_.IsObjectAllowed("a"));
 
     for (int i = 0; i < 20; ++i)
         Frame();

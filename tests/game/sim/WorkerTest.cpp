@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "WorkerFixtures.h"
+#include "engine/core/TCEffect.h"
 #include "game/sim/TCItemPart.h"
 #include "game/sim/TCLevelGoals.h"
 
@@ -220,6 +221,51 @@ TEST_F(WorkerTest, TheCleanBonusReachesEveryActiveWorker)
     ChangeAllTidiness(1, 50.0f);
     EXPECT_FLOAT_EQ(worker->GetTidiness(), 70.0f);
     EXPECT_TRUE(FindItemByName("table01")->FindPart("cleaning_small")->IsShown());
+}
+
+// A work effect whose one timer runs while its worker works.
+class WorkEffectTest : public WorkerWorld {
+protected:
+    std::string Effects() const override
+    {
+        return "<effects><effect name='work'><timers><timer name='smoke' type='usual' ftime='100'/></timers>"
+               "<messages><message name='work_start' timer_id='smoke' command='start'/>"
+               "<message name='work_resume' timer_id='smoke' command='resume'/>"
+               "<message name='work_stop' timer_id='smoke' command='stop'/></messages></effect></effects>";
+    }
+    static double Smoke(const TCWorker& worker)
+    {
+        const TCTimer* timer = worker.GetWorkEffect()->GetTimer(0);
+        return timer->IsActive() ? timer->GetPosition() : -1.0;
+    }
+};
+
+TEST_F(WorkEffectTest, RunsWhileTheWorkerWorksAndPausesThroughABreak)
+{
+    TCWorker* worker = MakeWorker("<worker name='worker01' work_time='4' tidiness_down='40' product='0200' "
+                                  "work_effect='work'/>");
+    ASSERT_NE(worker, nullptr);
+    ASSERT_NE(worker->GetWorkEffect(), nullptr);
+    EXPECT_EQ(Smoke(*worker), -1.0) << "idle";
+    FakeHands boss;
+    ASSERT_TRUE(worker->OnUse(&boss, false));
+    Run(*worker, 1.0f);
+    EXPECT_NEAR(Smoke(*worker), 1.0, 0.02);
+    TimeInState(*worker, 10.0f);
+    ASSERT_EQ(worker->GetState(), TCWorker::kBroken);
+    EXPECT_EQ(Smoke(*worker), -1.0) << "a breakdown stops it";
+    boss.held = "wash";
+    ASSERT_TRUE(worker->OnUse(&boss, false));
+    EXPECT_GE(Smoke(*worker), 0.0) << "cleaning resumes it";
+    TimeInState(*worker, 10.0f);
+    ASSERT_EQ(worker->GetState(), TCWorker::kReady);
+    EXPECT_EQ(Smoke(*worker), -1.0) << "the finished work ends it";
+
+    boss.held.clear();
+    ASSERT_TRUE(worker->OnUse(&boss, false));
+    ASSERT_TRUE(worker->OnUse(&boss, false));
+    EXPECT_EQ(worker->GetState(), TCWorker::kWorking);
+    EXPECT_NEAR(Smoke(*worker), 0.0, 0.02) << "a new work starts it afresh";
 }
 
 } // namespace

@@ -53,6 +53,17 @@ protected:
         FindItemByName(item)->GetParts()[0]->SetFloorLine({{{x - 20, y}, {x, y}, {x + 20, y}}});
     }
 
+    // The developer log without the notes on animation files these scenes do without.
+    static std::string Faults(const LogCapture& log)
+    {
+        std::istringstream lines(log.Text());
+        std::string kept, line;
+        while (std::getline(lines, line))
+            if (!line.starts_with("WARNING: anm/"))
+                kept += line + "\n";
+        return kept;
+    }
+
     TCZOrderSolver solver{GetItemList()};
 };
 
@@ -123,6 +134,43 @@ TEST_F(ZOrder, CrossingLinesFillTheDepthMapAndStillDrawOnce)
     }
 }
 
+TEST_F(ZOrder, TheBuildNamesWhatItCannotPlaceOnceWhileItLasts)
+{
+    LogCapture log;
+    DebugSettings().AutoDumpZOrder = true;
+    CreateScene(Object("shelf", Flat("board", 100, 300, 200) + "<part name='cup' parent_z='board'/>") +
+                Object("lamp", Flat("stand", 500, 600, 300) + "<part name='shade' parent_z='cup'/>") +
+                Object("poster", "<part name='paper'/>") +
+                Object("sign", Flat("post", 700, 800, 400) + "<part name='text' parent_z='nowhere'/>"));
+    Order();
+    Order();
+    DebugSettings().AutoDumpZOrder = false;
+    EXPECT_EQ(Faults(log), "WARNING: Crossparent part: part: <lamp:shade>, parent: <shelf:cup>\n"
+                          "         primary part: <shelf:board>\n"
+                          "WARNING: Invalid part (no zorder, no zparent): <sign:text>\n"
+                          "Error! Isolated parts (no zorder, no zparent):\n"
+                          "--------------------------------------------\n"
+                          "   --- part: <lamp:shade>\n"
+                          "   --- part: <poster:paper>\n"
+                          "   --- part: <sign:text>\n"
+                          "-end----------------------------------------\n"
+                          "ZParent register:\n"
+                          "  +Parent object: <shelf:board>\n"
+                          "   -object: <shelf:cup>\n");
+}
+
+TEST_F(ZOrder, LinesThatAllHideBehindOneAnotherAreReportedWithoutARoot)
+{
+    LogCapture log;
+    CreateScene(Object("a", Part("p", 100, 100, 150, 150, 200, 200) + "<part name='rim' parent_z='p'/>") +
+                Object("b", Part("p", 100, 200, 150, 150, 200, 100)));
+    EXPECT_EQ(Order(), (Names{"a:p", "a:rim", "b:p"}));
+    EXPECT_EQ(Faults(log), "!!!Critical Error: Can't find root object, remake z-order\n"
+                          "Root objects:\n"
+                          "  [root]: <a:p>\n"
+                          "   -- <a:rim>\n");
+}
+
 TEST_F(ZOrder, TheDumpListsThePartsInDrawingOrder)
 {
     CreateScene(Object("chair", Flat("seat", 400, 500, 450)) + Object("table", Flat("top", 300, 700, 400)));
@@ -169,7 +217,7 @@ TEST_F(ZOrderDrawing, AStaticSceneDrawsInDepthOrder)
     solver.Rebuild();
     for (TCBoardPart* part : solver.GetOrder())
         if (part->IsOwnerVisible() && part->IsDrawable())
-            part->Draw(graphics);
+            part->Draw(graphics, false);
 
     // The tint by white may take a step off a full channel.
     auto colour = [&screen](int x, int y) {
