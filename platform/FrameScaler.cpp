@@ -1,5 +1,7 @@
 #include "platform/FrameScaler.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -29,15 +31,6 @@ void BlendRowsPlain(const uint8_t* upper, const uint8_t* lower, unsigned right, 
 }
 
 #ifdef FRAME_SCALER_AVX2
-bool HasAvx2()
-{
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-
 // Bytes of a and b side by side times their signed weight pairs, rounded back to bytes: the
 // rounding multiply by 2^(15 - kWeightBits) adds the half and shifts in one step.
 AVX2_TARGET __m256i BlendBytes(__m256i a, __m256i b, __m256i lowWeights, __m256i highWeights)
@@ -142,7 +135,7 @@ void FrameScaler::BlendColumns(const uint32_t* row, uint8_t* out, int from, int 
     };
     int x = from;
 #ifdef FRAME_SCALER_AVX2
-    if (HasAvx2()) {
+    if (ProcessorHasAvx2()) {
         for (; x < to && x % 8 != 0; ++x)
             plain(x);
         while (x + 8 <= to) {
@@ -168,7 +161,7 @@ void FrameScaler::Scale(const PixelRows& source, uint8_t* out, int outPitch, int
     const int firstUsed = columns_[size_t(area.x)].left;
     const int lastUsed = columns_[size_t(area.x + area.width - 1)].right;
 #ifdef FRAME_SCALER_AVX2
-    const bool avx2 = HasAvx2();
+    const bool avx2 = ProcessorHasAvx2();
 #endif
     for (int y = 0; y < area.height; ++y) {
         const Tap tap = TapAt(area.y + y, source.height, outHeight);

@@ -1,5 +1,7 @@
 #include "framework/graphics/SurfaceRows.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__)
@@ -63,15 +65,6 @@ __m128i Factors(uint32_t k0, uint32_t k1, uint32_t k2)
 #endif
 
 #if SURFACE_ROWS_AVX2
-bool HasAvx2()
-{
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-
 // OverPremultiplied eight pixels at a time, for processors with AVX2; how many it did. With the
 // source's runs, eight clear pixels skip the rest of their run unread.
 __attribute__((target("avx2"))) int OverPremultipliedAvx2(uint32_t* dest, const uint32_t* src, int count,
@@ -168,7 +161,7 @@ void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count)
 {
     int i = 0;
 #if SURFACE_ROWS_AVX2
-    if (HasAvx2())
+    if (plat::ProcessorHasAvx2())
         i = OverPremultipliedAvx2(dest, src, count);
 #endif
 #if defined(__SSE2__)
@@ -211,7 +204,7 @@ void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int
     // A long transparent run is skipped without reading it; the rest goes many pixels at a time.
     // Eight at a time, a clear chunk finds its run; walking every run would cost more.
 #if SURFACE_ROWS_AVX2
-    if (HasAvx2()) {
+    if (plat::ProcessorHasAvx2()) {
         const int done = OverPremultipliedAvx2(dest, src, count, runs);
         OverPremultiplied(dest + done, src + done, count - done);
         return;

@@ -90,28 +90,36 @@ SWTRI_AVX2_INLINE Sample Nearest(const SWTri_TextureInfo& tex, V8 u, V8 v, V8 li
 }
 
 // The alpha-weighted 2x2 filter over its taps: the texels at index, index + 1, index + width
-// and index + width + 1 of each lane.
+// and index + width + 1 of each lane. Every product and sum of the filter fits in 16 bits (a
+// weight below 2^16, a tap's weight times its alpha at most 254, a sum of channels times those
+// at most 255 * 254), so it runs in 16-bit halves: each lane's value twice over, or red beside
+// blue and alpha beside green, truncating as the 32-bit form does.
 SWTRI_AVX2_INLINE Sample FilterTaps(const V8* taps, V8 u, V8 v)
 {
-    const V8 floorMask = Set(0xFFFF0000u);
-    const V8 fu = Add(And(Sub(u, And(u, floorMask)), Set(0xFFFE)), Set(1));
-    const V8 fv = Add(And(Sub(v, And(v, floorMask)), Set(0xFFFE)), Set(1));
-    const V8 gu = Sub(Set(0x10000), fu);
-    const V8 gv = Sub(Set(0x10000), fv);
     V8 alpha = _mm256_setzero_si256();
     if (_mm256_testz_si256(Or(Or(taps[0], taps[1]), Or(taps[2], taps[3])), Set(0xFF000000u)))
         return {alpha, alpha}; // all taps transparent: every weight times 0
-    const V8 weights[4] = {Shr<16>(Mul(gu, gv)), Shr<16>(Mul(fu, gv)), Shr<16>(Mul(gu, fv)), Shr<16>(Mul(fu, fv))};
-    V8 redBlue = alpha; // red * k sums in the high half, blue * k in the low half
-    V8 green = alpha;   // green * k sums << 8
+    // Byte shuffles within each 32-bit lane: its low half twice, its alpha byte twice.
+    const V8 lowHalfTwice = _mm256_setr_epi32(0x01000100, 0x05040504, 0x09080908, 0x0D0C0D0C, 0x01000100, 0x05040504,
+                                              0x09080908, 0x0D0C0D0C);
+    const V8 alphaTwice = _mm256_setr_epi32(int(0x80038003u), int(0x80078007u), int(0x800B800Bu), int(0x800F800Fu),
+                                            int(0x80038003u), int(0x80078007u), int(0x800B800Bu), int(0x800F800Fu));
+    const V8 fu = _mm256_add_epi16(And(_mm256_shuffle_epi8(u, lowHalfTwice), Set(0xFFFEFFFEu)), Set(0x00010001));
+    const V8 fv = _mm256_add_epi16(And(_mm256_shuffle_epi8(v, lowHalfTwice), Set(0xFFFEFFFEu)), Set(0x00010001));
+    const V8 gu = _mm256_sub_epi16(alpha, fu); // 2^16 - fu, as fu is at least 1
+    const V8 gv = _mm256_sub_epi16(alpha, fv);
+    const V8 weights[4] = {_mm256_mulhi_epu16(gu, gv), _mm256_mulhi_epu16(fu, gv), _mm256_mulhi_epu16(gu, fv),
+                           _mm256_mulhi_epu16(fu, fv)};
+    V8 redBlue = alpha;    // red * k sums in the high half, blue * k in the low half
+    V8 alphaGreen = alpha; // green * k sums in the low half
     for (int i = 0; i < 4; ++i) {
         const V8 t = taps[i];
-        const V8 k = Shr<16>(Mul(weights[i], Shr<24>(t)));
-        alpha = Add(alpha, k);
-        redBlue = Add(redBlue, Mul(And(t, Set(0xFF00FF)), k));
-        green = Add(green, Mul(And(t, Set(0xFF00)), k));
+        const V8 k = _mm256_mulhi_epu16(weights[i], _mm256_shuffle_epi8(t, alphaTwice));
+        alpha = _mm256_add_epi16(alpha, k);
+        redBlue = _mm256_add_epi16(redBlue, _mm256_mullo_epi16(And(t, Set(0xFF00FF)), k));
+        alphaGreen = _mm256_add_epi16(alphaGreen, _mm256_mullo_epi16(And(Shr<8>(t), Set(0xFF00FF)), k));
     }
-    return {Or(And(Shr<8>(redBlue), Set(0xFF00FF)), And(Shr<8>(green), Set(0xFF00))), alpha};
+    return {Or(And(Shr<8>(redBlue), Set(0xFF00FF)), And(alphaGreen, Set(0xFF00))), Shr<16>(alpha)};
 }
 
 SWTRI_AVX2_INLINE Sample Filtered(const SWTri_TextureInfo& tex, V8 u, V8 v, V8 live)

@@ -169,17 +169,13 @@ TEST_P(SWTriDifferential, EveryFillerMatchesTheReferenceBitForBit)
 INSTANTIATE_TEST_SUITE_P(PlainAndVectorSpans, SWTriDifferential, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Vectorised" : "Plain"; });
 
-TEST(SWTriVectorSpans, ScaledPicturesMatchThePlainSpans)
+namespace {
+
+// Pictures of the texture at several scales and offsets, drawn by every 32-bit textured filler
+// with vector and with plain spans over the same random canvas, must be the same bytes.
+void ExpectScaledPicturesMatchThePlainSpans(const SWTri_TextureInfo& texture, Random& rnd)
 {
-    // Pictures drawn at a texel a pixel or finer, from inside the texture, across its left and
-    // top edges and down to its last rows, where the vector spans load rows of texels instead of
-    // gathering them: every textured filler into 32 bits, vector against plain spans.
-    constexpr int kWidth = 40, kHeight = 12, kCanvasSide = 64;
-    Random rnd(77);
-    std::vector<uint32_t> texels(kWidth * kHeight);
-    for (uint32_t& t : texels)
-        t = rnd.Argb();
-    const SWTri_TextureInfo texture{texels.data(), kWidth, kWidth * kHeight};
+    constexpr int kCanvasSide = 64;
     struct Placement {
         double scale, u0, v0; // pixels a texel; the texel at the canvas's corner
     } placements[] = {{1.0, 0.0, 0.0}, {1.0, 3.25, 2.5}, {1.5, -0.75, -0.5}, {2.0, 0.0, 0.0},
@@ -215,4 +211,21 @@ TEST(SWTriVectorSpans, ScaledPicturesMatchThePlainSpans)
                 << p.v0;
         }
     }
+}
+
+} // namespace
+
+TEST(SWTriVectorSpans, ScaledPicturesMatchThePlainSpans)
+{
+    // Pictures drawn at a texel a pixel or finer, from inside the texture, across its left and
+    // top edges and down to its last rows, where the vector spans load rows of texels instead of
+    // gathering them: every textured filler into 32 bits, vector against plain spans. Random
+    // texels, and white ones whose filtered sums are the largest the filter makes.
+    constexpr int kWidth = 40, kHeight = 12;
+    Random rnd(77);
+    std::vector<uint32_t> randomTexels(kWidth * kHeight), whiteTexels(kWidth * kHeight, 0xFFFFFFFF);
+    for (uint32_t& t : randomTexels)
+        t = rnd.Argb();
+    for (const std::vector<uint32_t>* texels : {&randomTexels, &whiteTexels})
+        ExpectScaledPicturesMatchThePlainSpans({texels->data(), kWidth, kWidth * kHeight}, rnd);
 }
