@@ -2,6 +2,7 @@
 
 #include "platform/Processor.h"
 
+#include <algorithm>
 #include <atomic>
 
 #if defined(__SSE2__)
@@ -113,8 +114,24 @@ AVX2_INLINE V High(V v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256())
 AVX2_INLINE V Pick(char a, char b)
 {
     const char z = char(-1);
-    return _mm256_setr_epi8(a, z, a, z, a, z, a, z, b, z, b, z, b, z, b, z, a, z, a, z, a, z, a, z, b, z, b, z, b,
-                            z, b, z);
+    return _mm256_setr_epi8(a, z, a, z, a, z, a, z, b, z, b, z, b, z, b, z, a, z, a, z, a, z, a, z, b, z, b, z, b, z, b,
+                            z);
+}
+
+// The colour bytes of the half's pixels (from byte `from`) in the high bytes of 16-bit lanes,
+// each alpha lane zero.
+AVX2_INLINE V HighBytes(char from)
+{
+    const char z = char(-1), a = from, b = char(from + 4);
+    return _mm256_setr_epi8(z, a, z, char(a + 1), z, char(a + 2), z, z, z, b, z, char(b + 1), z, char(b + 2), z, z, z,
+                            a, z, char(a + 1), z, char(a + 2), z, z, z, b, z, char(b + 1), z, char(b + 2), z, z);
+}
+
+// Each alpha (byte 3) of the half's pixels in its pixel's four lanes.
+template <int From>
+AVX2_INLINE V AlphaLanes(V v)
+{
+    return _mm256_shuffle_epi8(v, Pick(From + 3, From + 7));
 }
 
 // Byte `At` of each pixel (0-255) copied to its pixel's channel lanes, one shuffle a half.
@@ -156,14 +173,22 @@ AVX2_INLINE V Factors(__m128i four) { return _mm256_broadcastsi128_si256(four); 
 std::atomic<bool> gWideRows{true};
 
 #if defined(BLEND_ROWS_AVX2)
-// The groups of eight a row starts with; the count of pixels they took.
+// A whole row in groups of eight, the last group's missing pixels padded with opaque black so
+// that no padding reaches the pixels written back.
 template <typename Op>
-__attribute__((target("avx2"))) int ForEights(uint32_t* dest, const uint32_t* src, int count, const Op& op)
+__attribute__((target("avx2"))) void ForEights(uint32_t* dest, const uint32_t* src, int count, const Op& op)
 {
     int i = 0;
     for (; i + 8 <= count; i += 8)
         op.Eight(dest + i, src + i);
-    return i;
+    if (i == count)
+        return;
+    uint32_t d[8], s[8] = {};
+    std::fill_n(d, 8, 0xFF000000u);
+    std::copy(dest + i, dest + count, d);
+    std::copy(src + i, src + count, s);
+    op.Eight(d, s);
+    std::copy(d, d + (count - i), dest + i);
 }
 #endif
 
@@ -175,7 +200,7 @@ void ForRow(uint32_t* dest, const uint32_t* src, int count, const Op& op)
     int i = 0;
 #if defined(BLEND_ROWS_AVX2)
     if (count >= 8 && WideBlendRows())
-        i = ForEights(dest, src, count, op);
+        return ForEights(dest, src, count, op);
 #endif
 #if defined(__SSE2__)
     for (; i + 4 <= count; i += 4)
@@ -290,8 +315,10 @@ struct CompositeOp {
 #endif
 };
 
+// Tinted and Weighted fixed per row, so the group loops do not ask.
+template <bool Tinted, bool Weighted>
 struct AddOp {
-    const AddFactors& f;
+    const AddFactors f;
 #if defined(__SSE2__)
     const __m128i factors = ChannelFactors(f.r, f.g, f.b);
 #endif
@@ -299,12 +326,12 @@ struct AddOp {
     uint32_t operator()(uint32_t d, uint32_t s) const
     {
         uint32_t r = RedOf(s), g = GreenOf(s), b = BlueOf(s);
-        if (f.tinted) {
+        if (Tinted) {
             r = r * f.r / 256;
             g = g * f.g / 256;
             b = b * f.b / 256;
         }
-        if (f.weighted) {
+        if (Weighted) {
             const uint32_t a = AlphaOf(s);
             r = r * a / 256;
             g = g * a / 256;
@@ -317,11 +344,11 @@ struct AddOp {
     {
         const __m128i source = Load(s);
         __m128i low = Low(source), high = High(source);
-        if (f.tinted) {
+        if (Tinted) {
             low = ScaleHalf(low, factors);
             high = ScaleHalf(high, factors);
         }
-        if (f.weighted) {
+        if (Weighted) {
             __m128i wLow, wHigh;
             SpreadPerPixel(AlphaLanes(source), wLow, wHigh);
             low = ScaleHalf(low, wLow);
@@ -335,19 +362,30 @@ struct AddOp {
     AVX2_INLINE void Eight(uint32_t* d, const uint32_t* s) const
     {
         const wide::V source = wide::Load(s);
-        wide::V low = wide::Low(source), high = wide::High(source);
-        if (f.tinted) {
-            const wide::V channels = wide::Factors(factors);
-            low = wide::ScaleHalf(low, channels);
-            high = wide::ScaleHalf(high, channels);
+        wide::V low, high;
+        if (Weighted && !Tinted) {
+            // Channels in the high bytes of their lanes, alpha's lane zero: the high half of the
+            // product by the alpha is channel x alpha / 256, and nothing lands on the alpha.
+            low = _mm256_mulhi_epu16(_mm256_shuffle_epi8(source, wide::HighBytes(0)), wide::AlphaLanes<0>(source));
+            high = _mm256_mulhi_epu16(_mm256_shuffle_epi8(source, wide::HighBytes(8)), wide::AlphaLanes<8>(source));
+        } else {
+            low = wide::Low(source);
+            high = wide::High(source);
+            if (Tinted) {
+                const wide::V channels = wide::Factors(factors);
+                low = wide::ScaleHalf(low, channels);
+                high = wide::ScaleHalf(high, channels);
+            }
+            if (Weighted) {
+                wide::V wLow, wHigh;
+                wide::Spread<3>(source, wLow, wHigh);
+                low = wide::ScaleHalf(low, wLow);
+                high = wide::ScaleHalf(high, wHigh);
+            }
         }
-        if (f.weighted) {
-            wide::V wLow, wHigh;
-            wide::Spread<3>(source, wLow, wHigh);
-            low = wide::ScaleHalf(low, wLow);
-            high = wide::ScaleHalf(high, wHigh);
-        }
-        const wide::V added = _mm256_and_si256(_mm256_packus_epi16(low, high), _mm256_set1_epi32(0x00FFFFFF));
+        wide::V added = _mm256_packus_epi16(low, high);
+        if (!Tinted && !Weighted)
+            added = _mm256_and_si256(added, _mm256_set1_epi32(0x00FFFFFF));
         wide::Store(d, _mm256_adds_epu8(wide::Load(d), added));
     }
 #endif
@@ -370,7 +408,14 @@ void CompositeTintedRow(uint32_t* dest, const uint32_t* src, int count, const Ti
 
 void AddRow(uint32_t* dest, const uint32_t* src, int count, const AddFactors& factors)
 {
-    ForRow(dest, src, count, AddOp{factors});
+    if (factors.tinted && factors.weighted)
+        ForRow(dest, src, count, AddOp<true, true>{factors});
+    else if (factors.tinted)
+        ForRow(dest, src, count, AddOp<true, false>{factors});
+    else if (factors.weighted)
+        ForRow(dest, src, count, AddOp<false, true>{factors});
+    else
+        ForRow(dest, src, count, AddOp<false, false>{factors});
 }
 
 } // namespace Nubra
