@@ -2,7 +2,6 @@
 
 #include "platform/Processor.h"
 
-#include <algorithm>
 #include <atomic>
 
 #if defined(__SSE2__)
@@ -173,22 +172,35 @@ AVX2_INLINE V Factors(__m128i four) { return _mm256_broadcastsi128_si256(four); 
 std::atomic<bool> gWideRows{true};
 
 #if defined(BLEND_ROWS_AVX2)
-// A whole row in groups of eight, the last group's missing pixels padded with opaque black so
-// that no padding reaches the pixels written back.
+// A whole row in groups of eight, the last group masked: its missing pixels are neither read nor
+// written, and count as opaque black in between. A group whose destination the op does not take
+// at eight goes to the narrower forms.
 template <typename Op>
 __attribute__((target("avx2"))) void ForEights(uint32_t* dest, const uint32_t* src, int count, const Op& op)
 {
     int i = 0;
-    for (; i + 8 <= count; i += 8)
-        op.Eight(dest + i, src + i);
+    for (; i + 8 <= count; i += 8) {
+        const wide::V d = wide::Load(dest + i);
+        if (op.TakesEight(d)) {
+            wide::Store(dest + i, op.Eight(d, wide::Load(src + i)));
+        } else {
+            op(dest + i, src + i);
+            op(dest + i + 4, src + i + 4);
+        }
+    }
     if (i == count)
         return;
-    uint32_t d[8], s[8] = {};
-    std::fill_n(d, 8, 0xFF000000u);
-    std::copy(dest + i, dest + count, d);
-    std::copy(src + i, src + count, s);
-    op.Eight(d, s);
-    std::copy(d, d + (count - i), dest + i);
+    const wide::V mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const auto* at = reinterpret_cast<const int*>(dest + i);
+    const wide::V d = _mm256_or_si256(_mm256_maskload_epi32(at, mask),
+                                      _mm256_andnot_si256(mask, _mm256_set1_epi32(int(0xFF000000u))));
+    if (op.TakesEight(d)) {
+        const wide::V s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dest + i), mask, op.Eight(d, s));
+        return;
+    }
+    for (; i < count; ++i)
+        dest[i] = op(dest[i], src[i]);
 }
 #endif
 
@@ -220,12 +232,12 @@ struct MixOpaqueOp {
     }
 #endif
 #if defined(BLEND_ROWS_AVX2)
-    AVX2_INLINE void Eight(uint32_t* d, const uint32_t* s) const
+    AVX2_INLINE bool TakesEight(wide::V) const { return true; }
+    AVX2_INLINE wide::V Eight(wide::V d, wide::V s) const
     {
-        const wide::V source = wide::Load(s);
         wide::V wLow, wHigh;
-        wide::Spread<3>(source, wLow, wHigh);
-        wide::Store(d, wide::MixOpaque(wide::Load(d), source, wLow, wHigh));
+        wide::Spread<3>(s, wLow, wHigh);
+        return wide::MixOpaque(d, s, wLow, wHigh);
     }
 #endif
 };
@@ -299,18 +311,13 @@ struct CompositeOp {
     }
 #endif
 #if defined(BLEND_ROWS_AVX2)
-    AVX2_INLINE void Eight(uint32_t* d, const uint32_t* s) const
+    // Onto opaque pixels only, as the four-pixel form.
+    AVX2_INLINE bool TakesEight(wide::V d) const { return wide::AllOpaque(d); }
+    AVX2_INLINE wide::V Eight(wide::V d, wide::V s) const
     {
-        const wide::V destination = wide::Load(d);
-        if (!wide::AllOpaque(destination)) {
-            (*this)(d, s);
-            (*this)(d + 4, s + 4);
-            return;
-        }
-        const wide::V source = wide::Load(s);
         wide::V wLow, wHigh;
-        look.Alpha8(source, wLow, wHigh);
-        wide::Store(d, wide::MixOpaque(destination, look.Colour8(source), wLow, wHigh));
+        look.Alpha8(s, wLow, wHigh);
+        return wide::MixOpaque(d, look.Colour8(s), wLow, wHigh);
     }
 #endif
 };
@@ -359,9 +366,9 @@ struct AddOp {
     }
 #endif
 #if defined(BLEND_ROWS_AVX2)
-    AVX2_INLINE void Eight(uint32_t* d, const uint32_t* s) const
+    AVX2_INLINE bool TakesEight(wide::V) const { return true; }
+    AVX2_INLINE wide::V Eight(wide::V d, wide::V source) const
     {
-        const wide::V source = wide::Load(s);
         wide::V low, high;
         if (Weighted && !Tinted) {
             // Channels in the high bytes of their lanes, alpha's lane zero: the high half of the
@@ -386,7 +393,7 @@ struct AddOp {
         wide::V added = _mm256_packus_epi16(low, high);
         if (!Tinted && !Weighted)
             added = _mm256_and_si256(added, _mm256_set1_epi32(0x00FFFFFF));
-        wide::Store(d, _mm256_adds_epu8(wide::Load(d), added));
+        return _mm256_adds_epu8(d, added);
     }
 #endif
 };
