@@ -72,3 +72,41 @@ TEST(SurfaceRows, OverGivesEveryPixelItsOwnBlendForwardAndMirrored)
                 EXPECT_EQ(mirrored, expectedMirrored) << "mirrored row of " << count << " from " << offset;
             }
 }
+
+TEST(SurfaceRows, OverAlongRunsOn16BitLayoutsGivesEveryPixelItsOwnBlend)
+{
+    // Each field (blue at bit 0, green at 5, red above) keeps ((256 - alpha) >> 3) / 32 of itself,
+    // floored, and the source's low half is added on; clear pixels leave d.
+    struct Layout {
+        uint16_t green, redBlue;
+        int redShift;
+    };
+    const std::vector<std::vector<uint32_t>> alphaSets = {{0}, {255}, {1, 128, 254}, {0, 255, 77}, {0, 9, 255}};
+    std::mt19937 random(16);
+    for (const Layout& layout : {Layout{0x7E0, 0xF81F, 11}, Layout{0x3E0, 0x7C1F, 10}}) {
+        auto over = [&](uint32_t s, uint16_t d) {
+            const uint32_t k = (256 - (s >> 24)) >> 3;
+            auto field = [&](uint32_t mask, int shift) { return (((d & mask) >> shift) * k >> 5) << shift; };
+            const uint32_t red = field(layout.redBlue & ~0x1Fu, layout.redShift);
+            const uint32_t kept = red | field(layout.green, 5) | field(0x1F, 0);
+            return s >> 24 ? uint16_t(kept + s) : d;
+        };
+        for (const auto& alphas : alphaSets)
+            for (int count : {0, 1, 7, 15, 16, 17, 31, 33, 64, 70, 255, 256, 257, 600})
+                for (int offset : {0, 3}) {
+                    std::vector<uint32_t> src = Source(random, alphas, count + offset);
+                    for (uint32_t& s : src) // any low half: the sum wraps, as 16-bit words do
+                        s = (s & 0xFF000000) | (random() & 0xFFFF);
+                    std::vector<uint16_t> dest(src.size());
+                    for (uint16_t& d : dest)
+                        d = uint16_t(random());
+                    std::vector<uint16_t> expected = dest;
+                    for (size_t i = size_t(offset); i < src.size(); ++i)
+                        expected[i] = over(src[i], dest[i]);
+                    const std::vector<uint8_t> lengths = Runs(src);
+                    SurfaceRows::OverAlongRuns16(dest.data() + offset, src.data() + offset, lengths.data() + offset,
+                                                 count, layout.green, layout.redBlue);
+                    EXPECT_EQ(dest, expected) << "green " << layout.green << ", " << count << " from " << offset;
+                }
+    }
+}
