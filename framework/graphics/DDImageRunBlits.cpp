@@ -169,7 +169,9 @@ void RunRow(const Op& op, DestRow<Mirror, typename Op::Pixel> out, const Words& 
     }
     if constexpr (!Mirror && kWhiteSpread<Op> && std::is_same_v<Words, BitsTexels>) {
         using L = typename Op::Layout;
-        SurfaceRows::OverAlongRuns16(&out[0], words.bits + first, runs, width, L::G, L::RB);
+        // The spread form's 5-bit weights, blue lowest.
+        constexpr std::array<uint16_t, 3> kFields = {uint16_t(L::RB & ~0x1Fu), L::G, 0x1F};
+        SurfaceRows::OverAlongRuns16(&out[0], words.bits + first, runs, width, kFields, 5);
         return;
     }
     for (int col = 0; col < width;) {

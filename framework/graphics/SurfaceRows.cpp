@@ -64,18 +64,23 @@ __m128i Factors(uint32_t k0, uint32_t k1, uint32_t k2)
 }
 #endif
 
-// The fields of a 16-bit layout, blue lowest.
+// The fields of a 16-bit layout and the precision of the weight that keeps them.
 struct Fields16 {
-    uint32_t green, redBlue;
+    std::array<uint16_t, 3> masks;
+    int weightBits;
 
-    // d's fields each times k (0-32) >> 5, in the spread form: green moved above the others so
-    // that no field's product reaches another's.
-    uint32_t Scale(uint32_t d, uint32_t k) const
+    // d's fields each times the weight for alpha a, floored in its own place.
+    uint16_t Kept(uint16_t d, uint32_t a) const
     {
-        const uint32_t spread = (d & green) << 16 | (d & redBlue), t = ((spread * k) >> 5) & (green << 16 | redBlue);
-        return (t >> 16) | (t & 0xFFFF);
+        const uint32_t k = (256 - a) >> (8 - weightBits);
+        uint32_t kept = 0;
+        for (uint16_t mask : masks) {
+            const int shift = __builtin_ctz(mask);
+            kept |= ((uint32_t(d & mask) >> shift) * k >> weightBits) << shift;
+        }
+        return uint16_t(kept);
     }
-    uint16_t Over(uint32_t s, uint16_t d) const { return s >> 24 ? uint16_t(Scale(d, (256 - (s >> 24)) >> 3) + s) : d; }
+    uint16_t Over(uint32_t s, uint16_t d) const { return s >> 24 ? uint16_t(Kept(d, s >> 24) + s) : d; }
 };
 
 #if SURFACE_ROWS_AVX2
@@ -128,20 +133,30 @@ __attribute__((target("avx2"))) __m256i PackWords(__m256i first, __m256i second)
 
 // OverAlongRuns16 sixteen pixels at a time, for processors with AVX2; how many it did: the whole
 // row when it has sixteen, the last group then overlapping the one before and leaving the pixels
-// done alone. Each field is scaled in its own 16-bit lanes, which gives the spread form's bits.
+// done alone.
 __attribute__((target("avx2"))) int OverAlongRuns16Avx2(uint16_t* dest, const uint32_t* src, const uint8_t* runs,
                                                         int count, const Fields16& fields)
 {
     using V = __m256i;
-    const uint16_t red = uint16_t(fields.redBlue & ~0x1Fu);
-    const __m128i redShift = _mm_cvtsi32_si128(__builtin_ctz(red)), greenShift = _mm_cvtsi32_si128(5);
-    const V redMask = _mm256_set1_epi16(short(red)), greenMask = _mm256_set1_epi16(short(fields.green));
-    const V blueMask = _mm256_set1_epi16(0x1F), low16 = _mm256_set1_epi32(0xFFFF), full = _mm256_set1_epi16(256);
+    const V low16 = _mm256_set1_epi32(0xFFFF), full = _mm256_set1_epi16(256);
     const V zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi16(255);
-    // A field times k >> 5, back in its place.
-    auto field = [&](V d, V mask, __m128i shift, V k) __attribute__((target("avx2"))) {
-        const V product = _mm256_mullo_epi16(_mm256_srl_epi16(_mm256_and_si256(d, mask), shift), k);
-        return _mm256_sll_epi16(_mm256_srli_epi16(product, 5), shift);
+    const __m128i weightShift = _mm_cvtsi32_si128(8 - fields.weightBits);
+    const __m128i keptShift = _mm_cvtsi32_si128(fields.weightBits);
+    V masks[3];
+    __m128i shifts[3];
+    for (size_t f = 0; f < 3; ++f) {
+        masks[f] = _mm256_set1_epi16(short(fields.masks[f]));
+        shifts[f] = _mm_cvtsi32_si128(__builtin_ctz(fields.masks[f]));
+    }
+    // d's fields each times k, floored in its own place, as Fields16::Kept.
+    auto kept = [&](V d, V k) __attribute__((target("avx2"))) {
+        V sum = zero;
+        for (size_t f = 0; f < 3; ++f) {
+            const V field = _mm256_srl_epi16(_mm256_and_si256(d, masks[f]), shifts[f]);
+            const V product = _mm256_srl_epi16(_mm256_mullo_epi16(field, k), keptShift);
+            sum = _mm256_or_si256(sum, _mm256_sll_epi16(product, shifts[f]));
+        }
+        return sum;
     };
     auto alphaAt = [&](int at) __attribute__((target("avx2"))) {
         const V s0 = _mm256_loadu_si256(reinterpret_cast<const V*>(src + at));
@@ -165,10 +180,8 @@ __attribute__((target("avx2"))) int OverAlongRuns16Avx2(uint16_t* dest, const ui
             _mm256_storeu_si256(out, _mm256_blendv_epi8(s, d, clear));
             return;
         }
-        const V k = _mm256_srli_epi16(_mm256_sub_epi16(full, alpha), 3);
-        const V redGreen = _mm256_or_si256(field(d, redMask, redShift, k), field(d, greenMask, greenShift, k));
-        const V scaled = _mm256_or_si256(redGreen, field(d, blueMask, _mm_setzero_si128(), k));
-        const V blended = _mm256_add_epi16(scaled, s);
+        const V k = _mm256_srl_epi16(_mm256_sub_epi16(full, alpha), weightShift);
+        const V blended = _mm256_add_epi16(kept(d, k), s);
         _mm256_storeu_si256(out, clearMask ? _mm256_blendv_epi8(blended, d, clear) : blended);
     };
     int i = 0;
@@ -306,10 +319,10 @@ void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int
     OverPremultiplied(dest + from, src + from, count - from);
 }
 
-void OverAlongRuns16(uint16_t* dest, const uint32_t* src, const uint8_t* runs, int count, uint16_t green,
-                     uint16_t redBlue)
+void OverAlongRuns16(uint16_t* dest, const uint32_t* src, const uint8_t* runs, int count,
+                     const std::array<uint16_t, 3>& masks, int weightBits)
 {
-    const Fields16 fields{green, redBlue};
+    const Fields16 fields{masks, weightBits};
     int i = 0;
 #if SURFACE_ROWS_AVX2
     if (HasAvx2())
