@@ -1,11 +1,17 @@
 #pragma once
 // Rows of the blits' per-pixel blends. Where SSE2 is available they take four pixels at a time
-// in 16-bit lanes; every form gives the bits of the per-pixel arithmetic of PixelMath.h.
+// in 16-bit lanes, and eight where the processor has AVX2; every form gives the bits of the
+// per-pixel arithmetic of PixelMath.h.
 #include "framework/graphics/PixelMath.h"
 
 #include <cstdint>
 
 namespace Nubra {
+
+// Whether the rows take eight pixels at a time: by default whenever the processor can. Both forms
+// write the same pixels; switching the wide form off is for tests and benchmarks.
+bool WideBlendRows();
+void SetWideBlendRows(bool enabled);
 
 // Each source pixel mixed in by its own alpha, blue floored apart; the result is opaque.
 void MixRowOpaque(uint32_t* dest, const uint32_t* src, int count);

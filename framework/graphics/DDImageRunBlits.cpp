@@ -36,6 +36,7 @@ struct Colourise {
 // Opaque runs copy the source word; other pixels keep (256 - sa) / 256 of the destination and
 // add the (premultiplied) source.
 template <typename L> struct WhiteRun {
+    using Layout = L;
     using Pixel = typename L::Pixel;
     const Channels& channels;
 
@@ -80,6 +81,10 @@ template <typename L> struct GreyRun {
             return Pixel(L::Fold(((L::Spread(s) * (k >> 3) + L::Spread(d) * (w >> 3)) >> 5) & L::M));
     }
 };
+
+// The white run on 5-6-5 and 5-5-5, whose blend whole rows take.
+template <typename Op> constexpr bool kWhiteSpread = false;
+template <typename L> constexpr bool kWhiteSpread<WhiteRun<L>> = kSpread<L>;
 
 // Each channel by its own factor, through the destination's masks.
 template <typename L> struct ColouredRun {
@@ -160,6 +165,13 @@ void RunRow(const Op& op, DestRow<Mirror, typename Op::Pixel> out, const Words& 
             SurfaceRows::OverPremultipliedMirrored(&out[width - 1], words.bits + first, width);
         else
             SurfaceRows::OverAlongRuns(&out[0], words.bits + first, runs, width);
+        return;
+    }
+    if constexpr (!Mirror && kWhiteSpread<Op> && std::is_same_v<Words, BitsTexels>) {
+        using L = typename Op::Layout;
+        // The spread form's 5-bit weights, blue lowest.
+        constexpr std::array<uint16_t, 3> kFields = {uint16_t(L::RB & ~0x1Fu), L::G, 0x1F};
+        SurfaceRows::OverAlongRuns16(&out[0], words.bits + first, runs, width, kFields, 5);
         return;
     }
     for (int col = 0; col < width;) {

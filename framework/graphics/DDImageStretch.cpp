@@ -8,6 +8,7 @@
 #include "framework/graphics/TransformedBlits.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -188,14 +189,16 @@ template <> constexpr bool kNormalBlend<NormalTinted> = true;
 
 // The one-to-one stretch walks the source's alpha runs, as the blitters do: a normal blend
 // leaves the destination as it is under a transparent pixel, so transparent runs are skipped.
-// Every other pixel is blended as DrawStretchedRows does; white on bytes rows go through
-// SurfaceRows, whose blend is NormalWhite's.
+// Every other pixel is blended as DrawStretchedRows does; white on bytes rows, and white on
+// 16-bit rows unmirrored, go through SurfaceRows, whose blends are NormalWhite's.
 template <typename Pixel, typename Texels, typename Blend>
 void DrawOneToOneRows(const LockedSurface& target, const Rect& dest, const Texels& texels, size_t stride,
                       const Point& from, const uint8_t* runs, bool mirrored, const Blend& blend)
 {
     constexpr bool kBytesRows = sizeof(Pixel) == 4 && std::is_same_v<Texels, BitsTexels> &&
                                 std::is_same_v<Blend, NormalWhite<PairScale>>;
+    constexpr bool kMaskedRows = sizeof(Pixel) == 2 && std::is_same_v<Texels, BitsTexels> &&
+                                 std::is_same_v<Blend, NormalWhite<MaskScale>>;
     const ptrdiff_t first = mirrored ? dest.width - 1 : 0, step = mirrored ? -1 : 1;
     for (int j = 0; j < dest.height; ++j) {
         Pixel* out = target.Row<Pixel>(dest.y + j) + dest.x;
@@ -206,6 +209,15 @@ void DrawOneToOneRows(const LockedSurface& target, const Rect& dest, const Texel
             else
                 SurfaceRows::OverAlongRuns(out, texels.bits + row, runs + row, dest.width);
             continue;
+        }
+        if constexpr (kMaskedRows) {
+            if (!mirrored) {
+                const Channels& channels = blend.scale.channels;
+                const std::array<uint16_t, 3> masks = {uint16_t(channels.red.mask), uint16_t(channels.green.mask),
+                                                       uint16_t(channels.blue.mask)};
+                SurfaceRows::OverAlongRuns16(out, texels.bits + row, runs + row, dest.width, masks, 8);
+                continue;
+            }
         }
         for (int i = 0; i < dest.width;) {
             const int run = std::min<int>(runs[row + size_t(i)], dest.width - i);

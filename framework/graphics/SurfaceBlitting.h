@@ -19,11 +19,12 @@ struct Bits32 {
     using Pixel = uint32_t;
 };
 
-template <uint32_t G, uint32_t RB>
+template <uint32_t Green, uint32_t RedBlue>
 struct Spread16 {
     using Pixel = uint16_t;
-    static constexpr uint32_t M = G << 16 | RB;
-    static constexpr uint32_t Spread(uint32_t v) { return ((v & G) << 16) | (v & RB); }
+    static constexpr uint16_t G = uint16_t(Green), RB = uint16_t(RedBlue);
+    static constexpr uint32_t M = Green << 16 | RedBlue;
+    static constexpr uint32_t Spread(uint32_t v) { return ((v & Green) << 16) | (v & RedBlue); }
     static constexpr uint32_t Fold(uint32_t t) { return (t >> 16) | (t & 0xFFFF); }
     // fold((spread(v) x (w >> 3)) >> 5 & M): v scaled by w / 256 in 5-bit steps.
     static constexpr uint32_t Scale(uint32_t v, uint32_t w) { return Fold(((Spread(v) * (w >> 3)) >> 5) & M); }

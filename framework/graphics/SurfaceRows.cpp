@@ -64,6 +64,25 @@ __m128i Factors(uint32_t k0, uint32_t k1, uint32_t k2)
 }
 #endif
 
+// The fields of a 16-bit layout and the precision of the weight that keeps them.
+struct Fields16 {
+    std::array<uint16_t, 3> masks;
+    int weightBits;
+
+    // d's fields each times the weight for alpha a, floored in its own place.
+    uint16_t Kept(uint16_t d, uint32_t a) const
+    {
+        const uint32_t k = (256 - a) >> (8 - weightBits);
+        uint32_t kept = 0;
+        for (uint16_t mask : masks) {
+            const int shift = __builtin_ctz(mask);
+            kept |= ((uint32_t(d & mask) >> shift) * k >> weightBits) << shift;
+        }
+        return uint16_t(kept);
+    }
+    uint16_t Over(uint32_t s, uint16_t d) const { return s >> 24 ? uint16_t(Kept(d, s >> 24) + s) : d; }
+};
+
 #if SURFACE_ROWS_AVX2
 // OverPremultiplied eight pixels at a time, for processors with AVX2; how many it did. With the
 // source's runs, eight clear pixels skip the rest of their run unread.
@@ -103,6 +122,81 @@ __attribute__((target("avx2"))) int OverPremultipliedAvx2(uint32_t* dest, const 
         _mm256_storeu_si256(reinterpret_cast<V*>(dest + i), clearMask ? _mm256_blendv_epi8(out, d, clear) : out);
     }
     return i;
+}
+// Sixteen words (below 2^16) as 16-bit lanes in their order: the packs work within 128-bit halves.
+__attribute__((target("avx2"))) __m256i PackWords(__m256i first, __m256i second)
+{
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
+}
+
+// OverAlongRuns16 sixteen pixels at a time, for processors with AVX2; how many it did: the whole
+// row when it has sixteen, the last group then overlapping the one before and leaving the pixels
+// done alone.
+__attribute__((target("avx2"))) int OverAlongRuns16Avx2(uint16_t* dest, const uint32_t* src, const uint8_t* runs,
+                                                        int count, const Fields16& fields)
+{
+    using V = __m256i;
+    const V low16 = _mm256_set1_epi32(0xFFFF), full = _mm256_set1_epi16(256);
+    const V zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi16(255);
+    const __m128i weightShift = _mm_cvtsi32_si128(8 - fields.weightBits);
+    const __m128i keptShift = _mm_cvtsi32_si128(fields.weightBits);
+    V masks[3];
+    __m128i shifts[3];
+    for (size_t f = 0; f < 3; ++f) {
+        masks[f] = _mm256_set1_epi16(short(fields.masks[f]));
+        shifts[f] = _mm_cvtsi32_si128(__builtin_ctz(fields.masks[f]));
+    }
+    // d's fields each times k, floored in its own place, as Fields16::Kept.
+    auto kept = [&](V d, V k) __attribute__((target("avx2"))) {
+        V sum = zero;
+        for (size_t f = 0; f < 3; ++f) {
+            const V field = _mm256_srl_epi16(_mm256_and_si256(d, masks[f]), shifts[f]);
+            const V product = _mm256_srl_epi16(_mm256_mullo_epi16(field, k), keptShift);
+            sum = _mm256_or_si256(sum, _mm256_sll_epi16(product, shifts[f]));
+        }
+        return sum;
+    };
+    auto alphaAt = [&](int at) __attribute__((target("avx2"))) {
+        const V s0 = _mm256_loadu_si256(reinterpret_cast<const V*>(src + at));
+        const V s1 = _mm256_loadu_si256(reinterpret_cast<const V*>(src + at + 8));
+        return PackWords(_mm256_srli_epi32(s0, 24), _mm256_srli_epi32(s1, 24));
+    };
+    // The group at `at`, the lanes of `left` (and the clear ones) as they are.
+    auto group = [&](int at, V alpha, V left) __attribute__((target("avx2"))) {
+        const V clear = _mm256_or_si256(_mm256_cmpeq_epi16(alpha, zero), left);
+        const V solid = _mm256_or_si256(_mm256_cmpeq_epi16(alpha, opaque), clear);
+        const V s = PackWords(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const V*>(src + at)), low16),
+                              _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const V*>(src + at + 8)), low16));
+        auto* out = reinterpret_cast<V*>(dest + at);
+        const int clearMask = _mm256_movemask_epi8(clear);
+        if (clearMask == 0 && _mm256_movemask_epi8(solid) == -1) {
+            _mm256_storeu_si256(out, s);
+            return;
+        }
+        const V d = _mm256_loadu_si256(out);
+        if (_mm256_movemask_epi8(solid) == -1) { // copies and clear pixels only
+            _mm256_storeu_si256(out, _mm256_blendv_epi8(s, d, clear));
+            return;
+        }
+        const V k = _mm256_srl_epi16(_mm256_sub_epi16(full, alpha), weightShift);
+        const V blended = _mm256_add_epi16(kept(d, k), s);
+        _mm256_storeu_si256(out, clearMask ? _mm256_blendv_epi8(blended, d, clear) : blended);
+    };
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const V alpha = alphaAt(i);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(alpha, zero)) == -1)
+            i += std::min<int>(runs[i], count - i) - 16; // the rest of a clear run, unread
+        else
+            group(i, alpha, zero);
+    }
+    if (i == count || count < 16)
+        return i;
+    const int last = count - 16;
+    const V done = _mm256_cmpgt_epi16(_mm256_set1_epi16(short(i - last)),
+                                      _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    group(last, alphaAt(last), done);
+    return count;
 }
 #endif
 
@@ -221,6 +315,26 @@ void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int
         i += run;
     }
     OverPremultiplied(dest + from, src + from, count - from);
+}
+
+void OverAlongRuns16(uint16_t* dest, const uint32_t* src, const uint8_t* runs, int count,
+                     const std::array<uint16_t, 3>& masks, int weightBits)
+{
+    const Fields16 fields{masks, weightBits};
+    int i = 0;
+#if SURFACE_ROWS_AVX2
+    if (plat::ProcessorHasAvx2())
+        i = OverAlongRuns16Avx2(dest, src, runs, count, fields);
+#endif
+    while (i < count) {
+        const int run = std::min<int>(runs[i], count - i);
+        if (src[i] >> 24 == 0) {
+            i += run;
+            continue;
+        }
+        for (const int end = i + run; i < end; ++i)
+            dest[i] = fields.Over(src[i], dest[i]);
+    }
 }
 
 void OverPremultipliedMirrored(uint32_t* dest, const uint32_t* src, int count)

@@ -25,6 +25,12 @@ void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count);
 // The same along the source's alpha runs (runs[i]: how many pixels from i on share its class,
 // transparent, opaque or partial; at most 255), skipping long transparent runs unread.
 void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count);
+// On a 16-bit layout with a contiguous field under each mask: the low 16 bits of the
+// premultiplied source word plus each field of d times ((256 - the source's alpha) >> (8 -
+// weightBits)) >> weightBits, floored in its place, where the source's alpha is not 0; along the
+// source's alpha runs as OverAlongRuns.
+void OverAlongRuns16(uint16_t* dest, const uint32_t* src, const uint8_t* runs, int count,
+                     const std::array<uint16_t, 3>& masks, int weightBits);
 // OverPremultiplied with the source row read from its end: dest[i] takes src[count - 1 - i].
 void OverPremultipliedMirrored(uint32_t* dest, const uint32_t* src, int count);
 // The low 16 bits of each source word.

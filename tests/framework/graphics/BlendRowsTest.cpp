@@ -1,5 +1,6 @@
-// The blend rows give the bits of the per-pixel arithmetic, whatever the row's length and
-// whichever of their four-pixel and one-pixel forms a pixel falls to.
+// The blend rows give the bits of the per-pixel arithmetic, whatever the row's
+// length and whichever of their eight-, four- and one-pixel forms a pixel falls
+// to.
 #include "framework/graphics/BlendRows.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@ using Pixels = std::vector<uint32_t>;
 struct BlendRowsTest : ::testing::Test {
     std::mt19937 random{2024};
 
-    // Alphas 0, 255 and between, with runs of opaque destination pixels so that whole groups
-    // of four take the four-pixel form and mixed groups the other.
+    // Alphas 0, 255 and between, with runs of opaque destination pixels so that
+    // whole groups of four take the four-pixel form and mixed groups the other.
     uint32_t Pixel(bool mostlyOpaque)
     {
         const uint32_t roll = random() % 8;
@@ -34,12 +35,16 @@ struct BlendRowsTest : ::testing::Test {
         return row;
     }
 
-    // Runs a row and its per-pixel reference over many rows; every length up to 37.
+    void TearDown() override { SetWideBlendRows(true); }
+
+    // Runs a row and its per-pixel reference over many rows, with and without the
+    // eight-pixel form; every length up to 45.
     template <typename RowFn, typename OneFn>
     void ExpectSameBits(RowFn row, OneFn one)
     {
-        for (int round = 0; round < 400; ++round) {
-            const int count = round % 38;
+        for (int round = 0; round < 920; ++round) {
+            SetWideBlendRows(round % 92 < 46);
+            const int count = round % 46;
             const Pixels src = Row(count, false);
             Pixels actual = Row(count, round % 2 == 0), expected = actual;
             row(actual.data(), src.data(), count);
@@ -82,25 +87,29 @@ TEST_F(BlendRowsTest, CompositingTinted)
 
 TEST_F(BlendRowsTest, AddingWithSaturation)
 {
+    struct Factors {
+        uint32_t r, g, b;
+    };
     for (bool tinted : {false, true})
-        for (bool weighted : {false, true}) {
-            AddFactors factors;
-            factors.tinted = tinted;
-            factors.weighted = weighted;
-            factors.r = 255;
-            factors.g = 100;
-            factors.b = 3;
-            ExpectSameBits([&](uint32_t* d, const uint32_t* s, int n) { AddRow(d, s, n, factors); },
-                           [&](uint32_t d, uint32_t s) {
-                               uint32_t add[3] = {RedOf(s), GreenOf(s), BlueOf(s)};
-                               const uint32_t f[3] = {factors.r, factors.g, factors.b};
-                               for (int c = 0; c < 3; ++c) {
-                                   if (tinted)
-                                       add[c] = add[c] * f[c] / 256;
-                                   if (weighted)
-                                       add[c] = add[c] * AlphaOf(s) / 256;
-                               }
-                               return AddSaturated(d, add[0], add[1], add[2]);
-                           });
-        }
+        for (bool weighted : {false, true})
+            for (const Factors& f : {Factors{255, 100, 3}, Factors{256, 256, 256}, Factors{0, 1, 128}}) {
+                AddFactors factors;
+                factors.tinted = tinted;
+                factors.weighted = weighted;
+                factors.r = f.r;
+                factors.g = f.g;
+                factors.b = f.b;
+                ExpectSameBits([&](uint32_t* d, const uint32_t* s, int n) { AddRow(d, s, n, factors); },
+                               [&](uint32_t d, uint32_t s) {
+                                   uint32_t add[3] = {RedOf(s), GreenOf(s), BlueOf(s)};
+                                   const uint32_t f[3] = {factors.r, factors.g, factors.b};
+                                   for (int c = 0; c < 3; ++c) {
+                                       if (tinted)
+                                           add[c] = add[c] * f[c] / 256;
+                                       if (weighted)
+                                           add[c] = add[c] * AlphaOf(s) / 256;
+                                   }
+                                   return AddSaturated(d, add[0], add[1], add[2]);
+                               });
+            }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -71,4 +72,54 @@ TEST(SurfaceRows, OverGivesEveryPixelItsOwnBlendForwardAndMirrored)
                 EXPECT_EQ(runs, expected) << "runs of " << count << " from " << offset;
                 EXPECT_EQ(mirrored, expectedMirrored) << "mirrored row of " << count << " from " << offset;
             }
+}
+
+TEST(SurfaceRows, OverAlongRunsOn16BitLayoutsGivesEveryPixelItsOwnBlend)
+{
+    // Against the blitters' own per-pixel blends: the run blit's 5-bit weights on 5-6-5 and
+    // 5-5-5 in their spread form, and the stretch's 8-bit weights through the masks on any
+    // layout; clear pixels leave d, and the source's low half is added on.
+    struct Layout {
+        std::array<uint16_t, 3> masks; // red, green, blue
+        int weightBits;
+    };
+    auto spread = [](uint32_t d, uint32_t k, uint32_t green, uint32_t redBlue) {
+        const uint32_t t = ((((d & green) << 16 | (d & redBlue)) * k) >> 5) & (green << 16 | redBlue);
+        return (t >> 16) | (t & 0xFFFF);
+    };
+    auto masked = [](uint32_t d, uint32_t w, const std::array<uint16_t, 3>& masks) {
+        uint32_t sum = 0;
+        for (uint32_t m : masks)
+            sum += (((d & m) * w) >> 8) & m;
+        return sum;
+    };
+    const std::vector<std::vector<uint32_t>> alphaSets = {{0}, {255}, {1, 128, 254}, {0, 255, 77}, {0, 9, 255}};
+    std::mt19937 random(16);
+    for (const Layout& layout : {Layout{{0xF800, 0x7E0, 0x1F}, 5}, Layout{{0x7C00, 0x3E0, 0x1F}, 5},
+                                 Layout{{0xF800, 0x7E0, 0x1F}, 8}, Layout{{0x1F, 0x7E0, 0xF800}, 8}}) {
+        auto over = [&](uint32_t s, uint16_t d) {
+            const uint32_t a = s >> 24, green = layout.masks[1], redBlue = layout.masks[0] | layout.masks[2];
+            const uint32_t kept =
+                layout.weightBits == 5 ? spread(d, (256 - a) >> 3, green, redBlue) : masked(d, 256 - a, layout.masks);
+            return a ? uint16_t(kept + s) : d;
+        };
+        for (const auto& alphas : alphaSets)
+            for (int count : {0, 1, 7, 15, 16, 17, 31, 33, 64, 70, 255, 256, 257, 600})
+                for (int offset : {0, 3}) {
+                    std::vector<uint32_t> src = Source(random, alphas, count + offset);
+                    for (uint32_t& s : src) // any low half: the sum wraps, as 16-bit words do
+                        s = (s & 0xFF000000) | (random() & 0xFFFF);
+                    std::vector<uint16_t> dest(src.size());
+                    for (uint16_t& d : dest)
+                        d = uint16_t(random());
+                    std::vector<uint16_t> expected = dest;
+                    for (size_t i = size_t(offset); i < src.size(); ++i)
+                        expected[i] = over(src[i], dest[i]);
+                    const std::vector<uint8_t> lengths = Runs(src);
+                    SurfaceRows::OverAlongRuns16(dest.data() + offset, src.data() + offset, lengths.data() + offset,
+                                                 count, layout.masks, layout.weightBits);
+                    EXPECT_EQ(dest, expected) << "masks " << layout.masks[0] << ", " << layout.weightBits << "-bit, "
+                                              << count << " from " << offset;
+                }
+    }
 }
