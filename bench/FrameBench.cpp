@@ -28,6 +28,7 @@
 #include "game/shell/TCShellScreens.h"
 #include "game/sim/TCBoard_Game3.h"
 #include "platform/CRand.h"
+#include "platform/Clock.h"
 #include "platform/WindowPresenter.h"
 #include "tools/velmira-sim/SimBot.h"
 
@@ -278,6 +279,9 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("VELMIRA_DATA_ROOT", NUBRA_GAME_DIR "/", 1);
     const std::filesystem::path home = PrivateFolders();
+    // Blinking carets and clips follow the clock: a still one draws the same frame on every run.
+    plat::SimulatedClock stillClock;
+    plat::SetClock(&stillClock);
     {
         auto game = std::make_unique<FrameGame>();
         game->Load();
@@ -297,6 +301,7 @@ int main(int argc, char** argv)
         runScene("busy_day");
         game->quitBySystem = true;
     }
+    plat::SetClock(nullptr);
     std::filesystem::remove_all(home);
     benchmark::Shutdown();
     return 0;
