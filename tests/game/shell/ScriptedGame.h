@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/app/AppTestSupport.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/widgets/Widget.h"
 #include "game/shell/TCEngine3.h"
 
@@ -48,6 +49,10 @@ public:
     {
         productName = apptest::UniqueProduct(product);
         test3D = autoEnable3D = false;
+        // Software drawing whatever card the machine has (a software GL among them): the tests
+        // read the screen back, which an accelerated screen refuses.
+        ddInterface = std::make_unique<Nubra::DDInterface>(this);
+        ddInterface->is3D = false;
     }
     bool ChangeDirHook(const std::string&) override { return true; }
 
