@@ -93,6 +93,14 @@ AVX2_TARGET int BlendBlocksAvx2(const Rows& rows, const Block* blocks, uint8_t* 
 
 AVX512_TARGET __m512i Load512(const void* p) { return _mm512_loadu_si512(p); }
 
+// As LoadRun, sixteen pixels. The masked load is the slower one: only the row's last runs take it.
+AVX512_TARGET __m512i LoadRun512(const uint32_t* p, int readable)
+{
+    if (readable >= 16)
+        return Load512(p);
+    return _mm512_maskz_loadu_epi32(__mmask16((1u << readable) - 1), p);
+}
+
 // The bytes of `bytes` at the positions `places` names. The unmasked form trips GCC 12's
 // uninitialised-value warning inside its own header.
 AVX512_TARGET __m512i PickBytes(const uint8_t* places, __m512i bytes)
@@ -112,18 +120,20 @@ template <class Rows, class Block>
 AVX512_TARGET int BlendBlocksAvx512(const Rows& rows, const Block* blocks, uint8_t* out, int from, int to)
 {
     const __m512i vertical = _mm512_set1_epi16(short(rows.tap.rightWeight << 8 | rows.tap.leftWeight));
+    const uint32_t* upperRow = rows.upper;
+    const uint32_t* lowerRow = rows.lower;
+    auto* target = reinterpret_cast<__m512i*>(out) + from / 16;
+    const bool aligned = reinterpret_cast<uintptr_t>(out) % 64 == 0;
     int x = from;
-    for (const Block* block = blocks + x / 16; x + 16 <= to && block->run.usable; x += 16, ++block) {
-        const __mmask16 inside = __mmask16((1u << block->run.readable) - 1);
-        const __m512i upper = _mm512_maskz_loadu_epi32(inside, rows.upper + block->run.first);
-        const __m512i lower = _mm512_maskz_loadu_epi32(inside, rows.lower + block->run.first);
+    for (const Block* block = blocks + x / 16; x + 16 <= to && block->run.usable; x += 16, ++block, ++target) {
+        const __m512i upper = LoadRun512(upperRow + block->run.first, block->run.readable);
+        const __m512i lower = LoadRun512(lowerRow + block->run.first, block->run.readable);
         const __m512i run = RoundToBytes512(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(upper, lower), vertical),
                                             _mm512_maddubs_epi16(_mm512_unpackhi_epi8(upper, lower), vertical));
         const __m512i low = _mm512_maddubs_epi16(PickBytes(block->pairs[0], run), Load512(block->weights[0]));
         const __m512i high = _mm512_maddubs_epi16(PickBytes(block->pairs[1], run), Load512(block->weights[1]));
-        uint8_t* target = out + size_t(x) * 4;
-        if (reinterpret_cast<uintptr_t>(target) % 64 == 0)
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(target), RoundToBytes512(low, high));
+        if (aligned)
+            _mm512_stream_si512(target, RoundToBytes512(low, high));
         else
             _mm512_storeu_si512(target, RoundToBytes512(low, high));
     }
