@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #define FRAME_SCALER_AVX2 1
 #define AVX2_TARGET __attribute__((target("avx2")))
+#define AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 #endif
 
 namespace plat {
@@ -24,44 +25,48 @@ uint8_t Blend(unsigned a, unsigned b, unsigned leftWeight, unsigned rightWeight)
     return uint8_t((a * leftWeight + b * rightWeight + kWhole / 2) >> kWeightBits);
 }
 
-void BlendRowsPlain(const uint8_t* upper, const uint8_t* lower, unsigned right, uint8_t* out, int from, int to)
+// Where a column's (left, right) byte pair of channel c goes in a block's weights: the byte
+// multiply-adds pair pixels 0 1 4 5 .. in the low half of each 16-byte lane, 2 3 6 7 .. in the
+// high one, so that packing the two halves back puts the pixels in order.
+struct PairPlace {
+    int half;
+    int offset;
+};
+PairPlace PlaceOf(int pixel, int channel)
 {
-    for (int i = from; i < to; ++i)
-        out[i] = Blend(upper[i], lower[i], kWhole - right, right);
+    return {(pixel >> 1) & 1, (pixel >> 2) * 16 + (pixel & 1) * 8 + channel * 2};
 }
 
 #ifdef FRAME_SCALER_AVX2
-// Bytes of a and b side by side times their signed weight pairs, rounded back to bytes: the
-// rounding multiply by 2^(15 - kWeightBits) adds the half and shifts in one step.
-AVX2_TARGET __m256i BlendBytes(__m256i a, __m256i b, __m256i lowWeights, __m256i highWeights)
+// Rounds the multiply-added words of a low and a high half back to bytes: the rounding multiply
+// by 2^(15 - kWeightBits) adds the half and shifts in one step.
+AVX2_TARGET __m256i RoundToBytes(__m256i low, __m256i high)
 {
     const __m256i round = _mm256_set1_epi16(1 << (15 - kWeightBits));
-    const __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), lowWeights);
-    const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), highWeights);
     return _mm256_packus_epi16(_mm256_mulhrs_epi16(low, round), _mm256_mulhrs_epi16(high, round));
+}
+
+// Bytes of a and b side by side times their signed weight pairs, rounded back to bytes.
+AVX2_TARGET __m256i BlendBytes(__m256i a, __m256i b, __m256i lowWeights, __m256i highWeights)
+{
+    return RoundToBytes(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), lowWeights),
+                        _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), highWeights));
 }
 
 AVX2_TARGET __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 
-// right is 1-127: both weights fit a signed byte.
-AVX2_TARGET int BlendRowsAvx2(const uint8_t* upper, const uint8_t* lower, unsigned right, uint8_t* out, int from, int to)
+// Eight pixels from p, the ones past the first `readable` left unread as zero.
+AVX2_TARGET __m256i LoadRun(const uint32_t* p, int readable)
 {
-    const __m256i weights = _mm256_set1_epi16(short(right << 8 | (kWhole - right)));
-    int i = from;
-    for (; i + 32 <= to; i += 32)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), BlendBytes(Load(upper + i), Load(lower + i), weights, weights));
-    return i;
+    if (readable >= 8)
+        return Load(p);
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(readable), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), inside);
 }
 
-// Eight output pixels from the eight source pixels from the block's first on. The output goes
-// past the cache when it can: the window system reads it, not us.
-AVX2_TARGET inline void BlendBlock(const uint32_t* row, const int32_t* left, const int32_t* right,
-                                   const int8_t (*weights)[32], uint8_t* out)
+// The output goes past the cache when it can: the window system reads it, not us.
+AVX2_TARGET void Store(uint8_t* out, __m256i pixels)
 {
-    const __m256i run = Load(row);
-    const __m256i lefts = _mm256_permutevar8x32_epi32(run, Load(left));
-    const __m256i rights = _mm256_permutevar8x32_epi32(run, Load(right));
-    const __m256i pixels = BlendBytes(lefts, rights, Load(weights[0]), Load(weights[1]));
     if (reinterpret_cast<uintptr_t>(out) % 32 == 0)
         _mm256_stream_si256(reinterpret_cast<__m256i*>(out), pixels);
     else
@@ -70,12 +75,68 @@ AVX2_TARGET inline void BlendBlock(const uint32_t* row, const int32_t* left, con
 
 // Output columns from `from` (a multiple of 8) on, eight at a time while the blocks allow;
 // returns where it stopped.
-template <class Block>
-AVX2_TARGET int BlendBlocksAvx2(const uint32_t* row, const Block* blocks, uint8_t* out, int from, int to)
+template <class Rows, class Block>
+AVX2_TARGET int BlendBlocksAvx2(const Rows& rows, const Block* blocks, uint8_t* out, int from, int to)
 {
+    const __m256i vertical = _mm256_set1_epi16(short(rows.tap.rightWeight << 8 | rows.tap.leftWeight));
     int x = from;
-    for (const Block* block = blocks + x / 8; x + 8 <= to && block->usable; x += 8, ++block)
-        BlendBlock(row + block->first, block->left, block->right, block->weights, out + size_t(x) * 4);
+    for (const Block* block = blocks + x / 8; x + 8 <= to && block->run.usable; x += 8, ++block) {
+        const __m256i upper = LoadRun(rows.upper + block->run.first, block->run.readable);
+        const __m256i lower = LoadRun(rows.lower + block->run.first, block->run.readable);
+        const __m256i run = BlendBytes(upper, lower, vertical, vertical);
+        const __m256i lefts = _mm256_permutevar8x32_epi32(run, Load(block->left));
+        const __m256i rights = _mm256_permutevar8x32_epi32(run, Load(block->right));
+        Store(out + size_t(x) * 4, BlendBytes(lefts, rights, Load(block->weights[0]), Load(block->weights[1])));
+    }
+    return x;
+}
+
+AVX512_TARGET __m512i Load512(const void* p) { return _mm512_loadu_si512(p); }
+
+// As LoadRun, sixteen pixels. The masked load is the slower one: only the row's last runs take it.
+AVX512_TARGET __m512i LoadRun512(const uint32_t* p, int readable)
+{
+    if (readable >= 16)
+        return Load512(p);
+    return _mm512_maskz_loadu_epi32(__mmask16((1u << readable) - 1), p);
+}
+
+// The bytes of `bytes` at the positions `places` names. The unmasked form trips GCC 12's
+// uninitialised-value warning inside its own header.
+AVX512_TARGET __m512i PickBytes(const uint8_t* places, __m512i bytes)
+{
+    return _mm512_maskz_permutexvar_epi8(~__mmask64(0), Load512(places), bytes);
+}
+
+AVX512_TARGET __m512i RoundToBytes512(__m512i low, __m512i high)
+{
+    const __m512i round = _mm512_set1_epi16(1 << (15 - kWeightBits));
+    return _mm512_packus_epi16(_mm512_mulhrs_epi16(low, round), _mm512_mulhrs_epi16(high, round));
+}
+
+// Sixteen columns at a time from `from` (a multiple of 16), as BlendBlocksAvx2: the two rows'
+// runs blended, then each column's byte pairs picked out of that in one byte permute.
+template <class Rows, class Block>
+AVX512_TARGET int BlendBlocksAvx512(const Rows& rows, const Block* blocks, uint8_t* out, int from, int to)
+{
+    const __m512i vertical = _mm512_set1_epi16(short(rows.tap.rightWeight << 8 | rows.tap.leftWeight));
+    const uint32_t* upperRow = rows.upper;
+    const uint32_t* lowerRow = rows.lower;
+    auto* target = reinterpret_cast<__m512i*>(out) + from / 16;
+    const bool aligned = reinterpret_cast<uintptr_t>(out) % 64 == 0;
+    int x = from;
+    for (const Block* block = blocks + x / 16; x + 16 <= to && block->run.usable; x += 16, ++block, ++target) {
+        const __m512i upper = LoadRun512(upperRow + block->run.first, block->run.readable);
+        const __m512i lower = LoadRun512(lowerRow + block->run.first, block->run.readable);
+        const __m512i run = RoundToBytes512(_mm512_maddubs_epi16(_mm512_unpacklo_epi8(upper, lower), vertical),
+                                            _mm512_maddubs_epi16(_mm512_unpackhi_epi8(upper, lower), vertical));
+        const __m512i low = _mm512_maddubs_epi16(PickBytes(block->pairs[0], run), Load512(block->weights[0]));
+        const __m512i high = _mm512_maddubs_epi16(PickBytes(block->pairs[1], run), Load512(block->weights[1]));
+        if (aligned)
+            _mm512_stream_si512(target, RoundToBytes512(low, high));
+        else
+            _mm512_storeu_si512(target, RoundToBytes512(low, high));
+    }
     return x;
 }
 #endif
@@ -94,6 +155,38 @@ FrameScaler::Tap FrameScaler::TapAt(int outIndex, int sourceSize, int outSize)
     return {first, first + 1, uint8_t(kWhole - right), uint8_t(right)};
 }
 
+// Each block's run and weights from the columns' taps; Block8 keeps its pixels' places in the
+// run, Block16 the places of their bytes.
+template <class Block>
+void FrameScaler::PrepareBlocks(std::vector<Block>& blocks, int sourceWidth) const
+{
+    constexpr int kColumns = int(sizeof(Block::weights[0]) / 4);
+    blocks.resize(columns_.size() / kColumns);
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        Block& block = blocks[k];
+        const Tap* taps = &columns_[k * kColumns];
+        block.run.first = taps[0].left;
+        block.run.readable = std::min(kColumns, sourceWidth - block.run.first);
+        block.run.usable = taps[kColumns - 1].right - block.run.first < kColumns;
+        for (int i = 0; i < kColumns; ++i) {
+            const int left = taps[i].left - block.run.first, right = taps[i].right - block.run.first;
+            for (int c = 0; c < 4; ++c) {
+                const PairPlace place = PlaceOf(i, c);
+                block.weights[place.half][place.offset] = int8_t(taps[i].leftWeight);
+                block.weights[place.half][place.offset + 1] = int8_t(taps[i].rightWeight);
+                if constexpr (requires { block.pairs; }) {
+                    block.pairs[place.half][place.offset] = uint8_t(left * 4 + c);
+                    block.pairs[place.half][place.offset + 1] = uint8_t(right * 4 + c);
+                }
+            }
+            if constexpr (requires { block.left; }) {
+                block.left[i] = left;
+                block.right[i] = right;
+            }
+        }
+    }
+}
+
 void FrameScaler::PrepareColumns(int sourceWidth, int outWidth)
 {
     if (columnsFor_[0] == sourceWidth && columnsFor_[1] == outWidth)
@@ -103,50 +196,51 @@ void FrameScaler::PrepareColumns(int sourceWidth, int outWidth)
     columns_.resize(size_t(outWidth));
     for (int x = 0; x < outWidth; ++x)
         columns_[size_t(x)] = TapAt(x, sourceWidth, outWidth);
-    blocks_.resize(size_t(outWidth / 8));
-    for (size_t k = 0; k < blocks_.size(); ++k) {
-        Block& block = blocks_[k];
-        const Tap* taps = &columns_[k * 8];
-        block.first = taps[0].left;
-        block.usable = taps[7].right - block.first < 8;
-        for (int i = 0; i < 8; ++i) {
-            block.left[i] = taps[i].left - block.first;
-            block.right[i] = taps[i].right - block.first;
-            // Unpacking pairs pixels 0 1 4 5 in the low half and 2 3 6 7 in the high one.
-            const int half = (i >> 1) & 1, slot = (i & 1) + ((i >> 2) << 1);
-            for (int c = 0; c < 4; ++c) {
-                block.weights[half][slot * 8 + c * 2] = int8_t(taps[i].leftWeight);
-                block.weights[half][slot * 8 + c * 2 + 1] = int8_t(taps[i].rightWeight);
-            }
-        }
+    PrepareBlocks(blocks8_, sourceWidth);
+    PrepareBlocks(blocks16_, sourceWidth);
+}
+
+void FrameScaler::BlendPixel(const RowPair& rows, uint8_t* out, int x) const
+{
+    const Tap& tap = columns_[size_t(x)];
+    uint8_t upperLeft[4], lowerLeft[4], upperRight[4], lowerRight[4];
+    std::memcpy(upperLeft, rows.upper + tap.left, 4);
+    std::memcpy(lowerLeft, rows.lower + tap.left, 4);
+    std::memcpy(upperRight, rows.upper + tap.right, 4);
+    std::memcpy(lowerRight, rows.lower + tap.right, 4);
+    for (int c = 0; c < 4; ++c) {
+        const uint8_t left = Blend(upperLeft[c], lowerLeft[c], rows.tap.leftWeight, rows.tap.rightWeight);
+        const uint8_t right = Blend(upperRight[c], lowerRight[c], rows.tap.leftWeight, rows.tap.rightWeight);
+        out[size_t(x) * 4 + size_t(c)] = Blend(left, right, tap.leftWeight, tap.rightWeight);
     }
 }
 
-// Output columns from..to of the blended row.
-void FrameScaler::BlendColumns(const uint32_t* row, uint8_t* out, int from, int to) const
+// The vector blocks from x on, the widest first; returns where they stopped.
+int FrameScaler::BlendBlocks(const RowPair& rows, uint8_t* out, int x, int to) const
 {
-    auto plain = [&](int x) {
-        const Tap& tap = columns_[size_t(x)];
-        uint8_t left[4], right[4];
-        std::memcpy(left, row + tap.left, 4);
-        std::memcpy(right, row + tap.right, 4);
-        for (int c = 0; c < 4; ++c)
-            out[size_t(x) * 4 + size_t(c)] = Blend(left[c], right[c], tap.leftWeight, tap.rightWeight);
-    };
-    int x = from;
 #ifdef FRAME_SCALER_AVX2
-    if (ProcessorHasAvx2()) {
-        for (; x < to && x % 8 != 0; ++x)
-            plain(x);
-        while (x + 8 <= to) {
-            x = BlendBlocksAvx2(row, blocks_.data(), out, x, to);
-            for (const int end = std::min(x + 8, to); x < end; ++x)
-                plain(x);
-        }
-    }
+    if (x % 16 == 0 && ProcessorHasAvx512())
+        x = BlendBlocksAvx512(rows, blocks16_.data(), out, x, to);
+    if (x % 8 == 0 && ProcessorHasAvx2())
+        x = BlendBlocksAvx2(rows, blocks8_.data(), out, x, to);
+#else
+    (void)rows;
+    (void)out;
+    (void)to;
 #endif
-    for (; x < to; ++x)
-        plain(x);
+    return x;
+}
+
+// Output columns from..to of one output row.
+void FrameScaler::BlendRow(const RowPair& rows, uint8_t* out, int from, int to) const
+{
+    for (int x = from; x < to;) {
+        const int blocked = BlendBlocks(rows, out, x, to);
+        if (blocked == x)
+            BlendPixel(rows, out, x++);
+        else
+            x = blocked;
+    }
 }
 
 void FrameScaler::Scale(const PixelRows& source, uint8_t* out, int outPitch, int outWidth, int outHeight,
@@ -155,30 +249,11 @@ void FrameScaler::Scale(const PixelRows& source, uint8_t* out, int outPitch, int
     if (area.width <= 0 || area.height <= 0 || source.width <= 0 || source.height <= 0)
         return;
     PrepareColumns(source.width, outWidth);
-    // A block reads eight source pixels from its first, past the row's end near it.
-    blended_.resize(size_t(source.width) + 8);
-    auto* blended = reinterpret_cast<uint8_t*>(blended_.data());
-    const int firstUsed = columns_[size_t(area.x)].left;
-    const int lastUsed = columns_[size_t(area.x + area.width - 1)].right;
-#ifdef FRAME_SCALER_AVX2
-    const bool avx2 = ProcessorHasAvx2();
-#endif
-    for (int y = 0; y < area.height; ++y) {
-        const Tap tap = TapAt(area.y + y, source.height, outHeight);
-        const uint8_t* upper = source.pixels + size_t(tap.left) * size_t(source.pitch);
-        const uint8_t* lower = source.pixels + size_t(tap.right) * size_t(source.pitch);
-        const int from = firstUsed * 4, to = (lastUsed + 1) * 4;
-        if (tap.left == tap.right) {
-            std::memcpy(blended + from, upper + from, size_t(to - from));
-        } else {
-            int done = from;
-#ifdef FRAME_SCALER_AVX2
-            if (avx2)
-                done = BlendRowsAvx2(upper, lower, tap.rightWeight, blended, done, to);
-#endif
-            BlendRowsPlain(upper, lower, tap.rightWeight, blended, done, to);
-        }
-        BlendColumns(blended_.data(), out + size_t(area.y + y) * size_t(outPitch), area.x, area.x + area.width);
+    auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(source.pixels + size_t(y) * size_t(source.pitch)); };
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        // A row that falls on a source row blends it with itself at 64 and 64, which leaves it as it is.
+        const Tap tap = TapAt(y, source.height, outHeight);
+        BlendRow({row(tap.left), row(tap.right), tap}, out + size_t(y) * size_t(outPitch), area.x, area.x + area.width);
     }
 #ifdef FRAME_SCALER_AVX2
     _mm_sfence(); // the streamed stores land before anyone reads the output

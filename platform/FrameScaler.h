@@ -15,7 +15,8 @@ struct PixelRows {
 };
 
 // Bilinear scaling of a whole picture of 32-bit pixels to another size, channel by channel, with
-// pixel centres at +0.5 and the edge pixels repeated outside. Only the part `area` of the output
+// pixel centres at +0.5 and the edge pixels repeated outside: each output pixel blends its two
+// source rows first, then the two columns of that, rounding after each. Only the part `area` of the output
 // is written, so a changed part of the picture is scaled without the rest. The output's first
 // byte is output pixel (0, 0).
 class FrameScaler {
@@ -31,23 +32,46 @@ private:
         uint8_t leftWeight;
         uint8_t rightWeight;
     };
-    // Eight output columns from one run of eight source pixels, as the vector code takes them.
-    struct alignas(32) Block {
+    // The two source rows an output row blends.
+    struct RowPair {
+        const uint32_t* upper;
+        const uint32_t* lower;
+        Tap tap;
+    };
+    // Output columns from one run of source pixels, as the vector code takes them: `readable`
+    // of the run's pixels lie inside the row, and the block is usable when its columns read no
+    // pixel past the run.
+    struct BlockRun {
+        int32_t first = 0;
+        int32_t readable = 0;
+        bool usable = false;
+    };
+    // Eight columns, for AVX2: each column's two pixels within the run.
+    struct alignas(32) Block8 {
         int32_t left[8];
         int32_t right[8];
         int8_t weights[2][32]; // (left, right) per channel: pixels 0 1 4 5, then 2 3 6 7
-        int32_t first;
-        bool usable;           // the eight read no source pixel past first + 7
+        BlockRun run;
+    };
+    // Sixteen columns, for AVX-512: the bytes of the run that each column blends, side by side.
+    struct alignas(64) Block16 {
+        uint8_t pairs[2][64];
+        int8_t weights[2][64]; // laid out as in Block8, four pixels a 16-byte lane
+        BlockRun run;
     };
     static Tap TapAt(int outIndex, int sourceSize, int outSize);
+    template <class Block>
+    void PrepareBlocks(std::vector<Block>& blocks, int sourceWidth) const;
     void PrepareColumns(int sourceWidth, int outWidth);
-    void BlendColumns(const uint32_t* row, uint8_t* out, int from, int to) const;
+    void BlendRow(const RowPair& rows, uint8_t* out, int from, int to) const;
+    int BlendBlocks(const RowPair& rows, uint8_t* out, int from, int to) const;
+    void BlendPixel(const RowPair& rows, uint8_t* out, int x) const;
 
-    std::vector<uint32_t> blended_; // a source row pair blended, spare pixels past the end
     // Per output column, for the sizes last scaled between.
     int columnsFor_[2] = {0, 0};
     std::vector<Tap> columns_;
-    std::vector<Block> blocks_; // columns 8k .. 8k + 7
+    std::vector<Block8> blocks8_;   // columns 8k .. 8k + 7
+    std::vector<Block16> blocks16_; // columns 16k .. 16k + 15
 };
 
 // The output pixels that a changed rectangle of a picture of sourceWidth x sourceHeight touches

@@ -229,6 +229,26 @@ std::vector<SDL_Rect> Bars(const PixelRect& picture, int width, int height)
     return bars;
 }
 
+// The output areas of the changed parts once scaled. A part's area reaches a row or two into
+// its neighbours' (each output pixel reads a source row above or below), so areas that meet are
+// joined, and no output row is scaled twice.
+std::vector<PixelRect> ScaledParts(const std::vector<PixelRect>& changed, const PixelRect& from, const PixelRect& target)
+{
+    std::vector<PixelRect> areas;
+    for (const PixelRect& part : changed) {
+        const PixelRect area = ScaledArea(part, from.width, from.height, target.width, target.height);
+        PixelRect* last = areas.empty() ? nullptr : &areas.back();
+        if (!last || area.y > last->y + last->height) {
+            areas.push_back(area);
+            continue;
+        }
+        const int left = std::min(last->x, area.x), right = std::max(last->x + last->width, area.x + area.width);
+        const int bottom = std::max(last->y + last->height, area.y + area.height);
+        *last = {left, last->y, right - left, bottom - last->y};
+    }
+    return areas;
+}
+
 PixelRect Clipped(const PixelRect& r, int width, int height)
 {
     const int left = std::max(r.x, 0), top = std::max(r.y, 0);
@@ -288,15 +308,13 @@ bool WindowPresenter::PresentToWindow(const SurfaceLock& frame, const PixelRect&
     uint8_t* picture = pixels + ptrdiff_t(target.y) * window->pitch + ptrdiff_t(target.x) * 4;
     const bool scaled = target.width != from.width || target.height != from.height;
     std::vector<SDL_Rect> shown;
-    for (const PixelRect& part : changed) {
-        PixelRect out = part;
+    for (const PixelRect& out : scaled ? ScaledParts(changed, from, target) : changed) {
         if (scaled) {
-            out = ScaledArea(part, from.width, from.height, target.width, target.height);
             scaler_.Scale(source, picture, window->pitch, target.width, target.height, out);
         } else {
-            for (int y = part.y; y < part.y + part.height; ++y)
-                std::memcpy(picture + ptrdiff_t(y) * window->pitch + ptrdiff_t(part.x) * 4,
-                            source.pixels + size_t(y) * size_t(source.pitch) + size_t(part.x) * 4, size_t(part.width) * 4);
+            for (int y = out.y; y < out.y + out.height; ++y)
+                std::memcpy(picture + ptrdiff_t(y) * window->pitch + ptrdiff_t(out.x) * 4,
+                            source.pixels + size_t(y) * size_t(source.pitch) + size_t(out.x) * 4, size_t(out.width) * 4);
         }
         const PixelRect onWindow = Clipped({target.x + out.x, target.y + out.y, out.width, out.height}, window->w, window->h);
         shown.push_back(ToSDL(onWindow));

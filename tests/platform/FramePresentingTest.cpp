@@ -1,13 +1,15 @@
 // What software presenting is built from: the changes of a frame since the last present, and our
-// own bilinear scaler, held against SDL's.
+// own bilinear scaler, held against SDL's; and what a scaled present leaves in the window.
 #include "platform/FrameChanges.h"
 #include "platform/FrameScaler.h"
+#include "platform/WindowPresenter.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -153,6 +155,51 @@ TEST(FrameChanges, ReportsTheWholeFrameFirstThenOnlyWhatChangedBandByBand)
     EXPECT_EQ(update(), (std::vector<PixelRect>{{0, 0, 40, 40}}));
     Picture smaller = Noise(20, 10, 1);
     EXPECT_EQ(changes.Update(smaller.Bytes(), smaller.Pitch(), 20, 10, 4), (std::vector<PixelRect>{{0, 0, 20, 10}}));
+}
+
+// Full screen without the card: bands that changed next to each other, and one apart, are scaled
+// into the window's own buffer, which then holds the whole new frame scaled, nothing stale.
+TEST(SoftwarePresenting, FullScreenLeavesTheWholeChangedFrameScaledInTheWindow)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const int width = 64, height = 48, outWidth = 80, outHeight = 60;
+    SDL_Window* window = SDL_CreateWindow("present", 0, 0, outWidth, outHeight, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        plat::WindowPresenter presenter(window);
+        presenter.PreferAcceleration(false);
+        ASSERT_TRUE(presenter.Start(width, height, plat::PixelFormat::XRGB8888(), width, height)) << presenter.Error();
+        plat::Surface frame(width, height, plat::PixelFormat::XRGB8888());
+        Picture picture = Noise(width, height, 5);
+        auto present = [&] {
+            plat::SurfaceLock lock;
+            ASSERT_TRUE(frame.Lock(&lock));
+            for (int y = 0; y < height; ++y)
+                std::memcpy(lock.pixels + y * lock.pitch, &picture.At(0, y), size_t(width) * 4);
+            frame.Unlock();
+            ASSERT_TRUE(presenter.Present(frame, {0, 0, width, height}, {0, 0, width, height})) << presenter.Error();
+        };
+        present();
+        const int band = FrameChanges::kBandRows;
+        for (int y : {band - 1, band, band + 1, band + 2, 2 * band + 5})
+            for (int x = 0; x < width; ++x)
+                picture.At(x, y) ^= 0x00808080;
+        present();
+
+        Picture expected(outWidth, outHeight);
+        FrameScaler().Scale(picture.Rows(), expected.Bytes(), expected.Pitch(), outWidth, outHeight, {0, 0, outWidth, outHeight});
+        const SDL_Surface* shown = SDL_GetWindowSurface(window);
+        ASSERT_EQ(shown->format->format, SDL_PIXELFORMAT_RGB888);
+        for (int y = 0; y < outHeight; ++y)
+            for (int x = 0; x < outWidth; ++x) {
+                uint32_t pixel = 0;
+                std::memcpy(&pixel, static_cast<const uint8_t*>(shown->pixels) + y * shown->pitch + x * 4, 4);
+                ASSERT_EQ(pixel & 0xFFFFFF, expected.At(x, y) & 0xFFFFFF) << x << "," << y;
+            }
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace
