@@ -1,5 +1,7 @@
 #include "platform/Surface.h"
 
+#include "platform/KeyedRows.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -41,6 +43,11 @@ void Surface::Unlock()
         --lockCount_;
 }
 
+bool Surface::Overlap(const PixelRect& a, const PixelRect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 bool Surface::Contains(const PixelRect& rect) const
 {
     return rect.width > 0 && rect.height > 0 && rect.x >= 0 && rect.y >= 0 && rect.x + rect.width <= width_
@@ -77,7 +84,7 @@ bool Surface::Blt(const PixelRect& to, const Surface& source, const PixelRect& f
     // A copy within one surface may overlap: read from a snapshot of the source rows.
     std::vector<uint8_t> snapshot;
     const uint8_t* sourceBase = source.pixels_.data();
-    if (&source == this) {
+    if (&source == this && Overlap(to, from)) {
         snapshot = pixels_;
         sourceBase = snapshot.data();
     }
@@ -92,12 +99,12 @@ bool Surface::Blt(const PixelRect& to, const Surface& source, const PixelRect& f
         int sy = from.y + (sameSize ? dy : int(int64_t(dy) * from.height / to.height));
         const uint8_t* in = sourceRow(sy);
         uint8_t* out = Row(to.y + dy);
-        if (sameSize && !useKey) {
-            std::memcpy(out + size_t(to.x) * bytes, in + size_t(from.x) * bytes, size_t(to.width) * bytes);
+        if (sameSize) {
+            CopyRow(out + size_t(to.x) * bytes, in + size_t(from.x) * bytes, to.width, useKey, key);
             continue;
         }
         for (int dx = 0; dx < to.width; ++dx) {
-            int sx = from.x + (sameSize ? dx : int(int64_t(dx) * from.width / to.width));
+            int sx = from.x + int(int64_t(dx) * from.width / to.width);
             uint32_t value = source.Read(in, sx);
             if (useKey && (value & colorBits) == key)
                 continue;
@@ -105,6 +112,18 @@ bool Surface::Blt(const PixelRect& to, const Surface& source, const PixelRect& f
         }
     }
     return true;
+}
+
+void Surface::CopyRow(uint8_t* out, const uint8_t* in, int count, bool useKey, uint32_t key) const
+{
+    const uint32_t colorBits = format_.ColorMask();
+    if (!useKey)
+        std::memcpy(out, in, size_t(count) * size_t(format_.BytesPerPixel()));
+    else if (format_.bitsPerPixel == 16)
+        CopyUnkeyed16(reinterpret_cast<uint16_t*>(out), reinterpret_cast<const uint16_t*>(in), count,
+                      uint16_t(colorBits), uint16_t(key));
+    else
+        CopyUnkeyed32(reinterpret_cast<uint32_t*>(out), reinterpret_cast<const uint32_t*>(in), count, colorBits, key);
 }
 
 bool Surface::Fill(const PixelRect& rect, uint32_t value)

@@ -84,6 +84,9 @@ public:
 
 private:
     bool Contains(const PixelRect& rect) const;
+    static bool Overlap(const PixelRect& a, const PixelRect& b);
+    // Copies `count` pixels of a row; with `useKey`, those whose colour bits are `key` stay.
+    void CopyRow(uint8_t* out, const uint8_t* in, int count, bool useKey, uint32_t key) const;
     uint8_t* Row(int y) { return pixels_.data() + size_t(y) * size_t(pitch_); }
     const uint8_t* Row(int y) const { return pixels_.data() + size_t(y) * size_t(pitch_); }
     uint32_t Read(const uint8_t* row, int x) const;
