@@ -25,6 +25,37 @@ template <typename Word> void CopyUnkeyedPlain(Word* dest, const Word* src, int 
             dest[i] = src[i];
 }
 
+template <typename Word>
+void FindSpans(const Word* row, int count, Word mask, Word key, std::vector<ShownSpan>& out)
+{
+    for (int i = 0; i < count;) {
+        if ((row[i] & mask) == key) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < count && (row[i] & mask) != key)
+            ++i;
+        out.push_back({start, i - start});
+    }
+}
+
+// Calls copy(at, first, n) for the part of each span within from..from + count - 1: dest index
+// `at`, row index `first`. Inlined always, so that the vector form's copy is inlined into it.
+template <typename Copy>
+__attribute__((always_inline)) inline void EachSpanPart(const ShownSpan* spans, int spanCount, int from, int count, Copy copy)
+{
+    const int end = from + count;
+    for (int k = 0; k < spanCount && spans[k].start < end; ++k) {
+        const int first = std::max(spans[k].start, from), last = std::min(spans[k].start + spans[k].length, end);
+        if (last > first)
+            copy(first - from, first, last - first);
+    }
+}
+
+template <typename Word>
+void CopySpans(Word* dest, const Word* row, const ShownSpan* spans, int spanCount, int from, int count);
+
 #if KEYED_ROWS_AVX2
 using V = __m256i;
 
@@ -125,9 +156,49 @@ __attribute__((target("avx2"))) int CopyShowing16Avx2(uint16_t* dest, const uint
         CopyGroup(dest + at, Load(src + at), hidden);
     });
 }
+
+template <typename Word>
+__attribute__((target("avx2"))) void CopySpansAvx2(Word* dest, const Word* row, const ShownSpan* spans, int spanCount,
+                                                   int from, int count)
+{
+    EachSpanPart(spans, spanCount, from, count,
+                 [&](int at, int first, int n) __attribute__((target("avx2"))) { CopyRun(dest + at, row + first, n); });
+}
 #endif
 
+template <typename Word>
+void CopySpans(Word* dest, const Word* row, const ShownSpan* spans, int spanCount, int from, int count)
+{
+#if KEYED_ROWS_AVX2
+    if (WideKeyedRows()) {
+        CopySpansAvx2(dest, row, spans, spanCount, from, count);
+        return;
+    }
+#endif
+    EachSpanPart(spans, spanCount, from, count, [&](int at, int first, int n) { std::copy_n(row + first, n, dest + at); });
+}
+
 } // namespace
+
+void FindShownSpans(const uint32_t* row, int count, uint32_t mask, uint32_t key, std::vector<ShownSpan>& out)
+{
+    FindSpans(row, count, mask, key, out);
+}
+
+void FindShownSpans(const uint16_t* row, int count, uint16_t mask, uint16_t key, std::vector<ShownSpan>& out)
+{
+    FindSpans(row, count, mask, key, out);
+}
+
+void CopyShownSpans(uint32_t* dest, const uint32_t* row, const ShownSpan* spans, int spanCount, int from, int count)
+{
+    CopySpans(dest, row, spans, spanCount, from, count);
+}
+
+void CopyShownSpans(uint16_t* dest, const uint16_t* row, const ShownSpan* spans, int spanCount, int from, int count)
+{
+    CopySpans(dest, row, spans, spanCount, from, count);
+}
 
 bool WideKeyedRows() { return gWideRows.load(std::memory_order_relaxed) && ProcessorHasAvx2(); }
 

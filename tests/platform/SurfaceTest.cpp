@@ -146,6 +146,33 @@ TEST(Surface, KeyedCopiesLeaveTheKeyedPixelsWideOrPlainAndWithinOneSurface)
     plat::SetWideKeyedRows(true);
 }
 
+TEST(Surface, KeyedCopiesSeeTheSourceAsItIsNowAfterEveryChange)
+{
+    // Keyed copies remember where the source's key lies: each way of changing its pixels or its
+    // key must show in the next copy.
+    Surface source(12, 1, PixelFormat::RGB565()), patch(3, 1, PixelFormat::RGB565());
+    Paint(source, {9, 9, 2, 3, 9, 4, 5, 6, 7, 8, 9, 1});
+    Paint(patch, {6, 9, 6});
+    source.SetColorKey(9);
+    auto copied = [&source] {
+        Surface target(12, 1, PixelFormat::RGB565());
+        target.Fill({0, 0, 12, 1}, 0);
+        EXPECT_TRUE(target.Blt({0, 0, 10, 1}, source, {2, 0, 10, 1}, true));
+        return Row(target, 0);
+    };
+    EXPECT_EQ(copied(), (std::vector<uint32_t>{2, 3, 0, 4, 5, 6, 7, 8, 0, 1, 0, 0}));
+    ASSERT_TRUE(source.Fill({6, 0, 2, 1}, 9));
+    EXPECT_EQ(copied(), (std::vector<uint32_t>{2, 3, 0, 4, 0, 0, 7, 8, 0, 1, 0, 0}));
+    Paint(source, {9, 9, 9, 3, 9, 4, 5, 6, 7, 8, 9, 1});
+    EXPECT_EQ(copied(), (std::vector<uint32_t>{0, 3, 0, 4, 5, 6, 7, 8, 0, 1, 0, 0}));
+    ASSERT_TRUE(source.Blt({3, 0, 3, 1}, patch, {0, 0, 3, 1}, false));
+    EXPECT_EQ(copied(), (std::vector<uint32_t>{0, 6, 0, 6, 5, 6, 7, 8, 0, 1, 0, 0}));
+    source.SetColorKey(6);
+    EXPECT_EQ(copied(), (std::vector<uint32_t>{9, 0, 9, 0, 5, 0, 7, 8, 9, 1, 0, 0}));
+    source.ClearColorKey();
+    EXPECT_EQ(copied(), (std::vector<uint32_t>{9, 6, 9, 6, 5, 6, 7, 8, 9, 1, 0, 0}));
+}
+
 TEST(Surface, RefusesBusySurfacesOtherFormatsAndRectanglesOutside)
 {
     Surface target(4, 4, PixelFormat::XRGB8888());
