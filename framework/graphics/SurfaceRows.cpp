@@ -126,6 +126,9 @@ __attribute__((target("avx2"))) int OverPremultipliedAvx2(uint32_t* dest, const 
 // Each colour byte of d plus that of amount(i), saturated, eight pixels at a time, for processors
 // with AVX2; the top byte 0. How many it did: the whole row when it has eight, the last group then
 // overlapping the one before and keeping the pixels done as they are.
+// Asked once: the additive rows run once per run of a sprite, too often for a call each time.
+const bool gAddBytesAvx2 = plat::ProcessorHasAvx2();
+
 template <typename Amount>
 __attribute__((target("avx2"))) int AddBytesAvx2(uint32_t* dest, int count, Amount amount)
 {
@@ -230,7 +233,7 @@ void AddSaturated(uint32_t* dest, const uint32_t* src, int count)
 {
     int i = 0;
 #if SURFACE_ROWS_AVX2
-    if (plat::ProcessorHasAvx2())
+    if (gAddBytesAvx2)
         i = AddBytesAvx2(dest, count, [src](int at) __attribute__((target("avx2"))) {
             return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at));
         });
@@ -259,7 +262,7 @@ void AddConstant(uint32_t* dest, int count, uint32_t add)
 {
     int i = 0;
 #if SURFACE_ROWS_AVX2
-    if (plat::ProcessorHasAvx2())
+    if (gAddBytesAvx2)
         i = AddBytesAvx2(dest, count, [add](int) __attribute__((target("avx2"))) { return _mm256_set1_epi32(int(add)); });
 #endif
 #if defined(__SSE2__)
