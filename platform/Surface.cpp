@@ -94,14 +94,16 @@ bool Surface::Blt(const PixelRect& to, const Surface& source, const PixelRect& f
     const uint32_t colorBits = format_.ColorMask();
     const uint32_t key = source.colorKey_.value_or(0) & colorBits;
     const bool sameSize = to.width == from.width && to.height == from.height;
-    if (useKey && &source != this)
+    // Keyed copies from another surface go along the runs it remembers of its shown pixels.
+    const bool alongSpans = sameSize && useKey && &source != this;
+    if (alongSpans)
         source.FindShownSpansOnce();
     ForgetShownSpans();
     for (int dy = 0; dy < to.height; ++dy) {
         int sy = from.y + (sameSize ? dy : int(int64_t(dy) * from.height / to.height));
         const uint8_t* in = sourceRow(sy);
         uint8_t* out = Row(to.y + dy);
-        if (sameSize && useKey && &source != this) {
+        if (alongSpans) {
             source.CopyShownPixels(out + size_t(to.x) * bytes, sy, from.x, to.width);
             continue;
         }

@@ -61,8 +61,8 @@ void NormalFill(const LockedSurface& target, const Channels& channels, const Rec
 
 // The copy road: each pixel takes the source's display-format word (its low 16 bits on a
 // 16-bit surface, from `halves`). With run-length data (a keyed source) runs whose words have a top byte of 0
-// are not written, which leaves out exactly the pixels of alpha 0: plain words go through the
-// keyed rows, which test the pixels many at a time rather than copy run by run.
+// are not written, which leaves out exactly the pixels of alpha 0. Plain words go through the
+// keyed rows, which copy each run with vector stores: a small memcpy per run costs more.
 template <typename Pixel, typename Words>
 void CopyWords(const LockedSurface& target, const Words& words, const uint16_t* halves, const uint8_t* runs,
                int sourceWidth, int x, int y, const Rect& src)
