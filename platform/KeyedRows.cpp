@@ -43,7 +43,8 @@ void FindSpans(const Word* row, int count, Word mask, Word key, std::vector<Show
 // Calls copy(at, first, n) for the part of each span within from..from + count - 1: dest index
 // `at`, row index `first`. Inlined always, so that the vector form's copy is inlined into it.
 template <typename Copy>
-__attribute__((always_inline)) inline void EachSpanPart(const ShownSpan* spans, int spanCount, int from, int count, Copy copy)
+__attribute__((always_inline)) inline void EachSpanPart(const ShownSpan* spans, int spanCount, int from, int count,
+                                                        Copy copy)
 {
     const int end = from + count;
     for (int k = 0; k < spanCount && spans[k].start < end; ++k) {
@@ -94,7 +95,10 @@ template <typename Word> __attribute__((target("avx2"))) void CopyRun(Word* dest
             _mm256_storeu_si256(reinterpret_cast<V*>(dest + k), Load(src + k));
         _mm256_storeu_si256(reinterpret_cast<V*>(dest + n - kWide), Load(src + n - kWide));
     } else if (n >= kNarrow) {
-        auto copy = [&](int at) { _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at))); };
+        auto copy = [&](int at) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + at),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at)));
+        };
         copy(0);
         copy(n - kNarrow);
     } else {
@@ -106,7 +110,8 @@ template <typename Word> __attribute__((target("avx2"))) void CopyRun(Word* dest
 // The runs whose first pixel shows copied whole, a run at a time: the edges of a sprite fall
 // anywhere, and a run costs one test where groups cost a test and often a blend.
 template <typename Word, typename Shows>
-__attribute__((target("avx2"))) int CopyAlongRuns(Word* dest, const Word* src, const uint8_t* runs, int count, Shows shows)
+__attribute__((target("avx2"))) int CopyAlongRuns(Word* dest, const Word* src, const uint8_t* runs, int count,
+                                                  Shows shows)
 {
     for (int i = 0; i < count;) {
         const int run = std::min<int>(runs[i], count - i);
@@ -175,7 +180,8 @@ void CopySpans(Word* dest, const Word* row, const ShownSpan* spans, int spanCoun
         return;
     }
 #endif
-    EachSpanPart(spans, spanCount, from, count, [&](int at, int first, int n) { std::copy_n(row + first, n, dest + at); });
+    EachSpanPart(spans, spanCount, from, count,
+                 [&](int at, int first, int n) { std::copy_n(row + first, n, dest + at); });
 }
 
 } // namespace

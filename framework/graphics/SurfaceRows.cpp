@@ -263,7 +263,8 @@ void AddConstant(uint32_t* dest, int count, uint32_t add)
     int i = 0;
 #if SURFACE_ROWS_AVX2
     if (gAddBytesAvx2)
-        i = AddBytesAvx2(dest, count, [add](int) __attribute__((target("avx2"))) { return _mm256_set1_epi32(int(add)); });
+        i = AddBytesAvx2(dest, count,
+                         [add](int) __attribute__((target("avx2"))) { return _mm256_set1_epi32(int(add)); });
 #endif
 #if defined(__SSE2__)
     const __m128i amount = ColourOf(_mm_set1_epi32(int(add)));
