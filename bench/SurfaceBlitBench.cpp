@@ -2,7 +2,8 @@
 // surface at 32 bits (XRGB8888) and 16 bits (RGB565), ours beside pixman and SDL2 doing the same
 // work on the same pixels; ours alone on the other formats. Besides a synthetic sprite, the
 // game's own sprite sheets, blitted and stretched at their own size, facing either way, as the
-// board draws them. After the runs, one line per comparison and one per case of ours:
+// board draws them. Keyed copies both from a memory picture and, as the game's own pictures go,
+// from a surface of the picture's own. After the runs, one line per comparison and one per case of ours:
 //   ratio: <case>_vs_<library> <our rate / theirs>
 //   maxdiff: <case>_vs_<library> <largest difference of one colour channel after one draw, with
 //            16-bit channels widened to 8 bits (one step of a 5-bit channel reads 8)>
@@ -47,7 +48,7 @@ const Color kTint(200, 160, 120, 255);
 const Color kShade(0, 0, 0, 128); // a dimmed dialog background
 const Color kGlow(40, 30, 20, 255);
 
-enum class Op { Copy, Keyed, Run, SameSizeStretch, MirroredStretch, Coloured, Additive, Fill, AdditiveFill };
+enum class Op { Copy, Keyed, SurfaceKeyed, Run, SameSizeStretch, MirroredStretch, Coloured, Additive, Fill, AdditiveFill };
 
 // Sprites made of runs: about 40% transparent, 45% opaque and 15% edge pixels of partial alpha
 // in runs of 1 to 4, over a colour gradient with noise.
@@ -158,7 +159,12 @@ public:
         }
         screen_ = display_->GetScreenImage();
         display_->drawSurface->Fill({0, 0, kWidth, kHeight}, Is16(c) ? To565(kBackground) : kBackground & 0xFFFFFF);
-        sprite_ = std::make_unique<MemoryImage>(&app_);
+        // The game's pictures are the display's images: an opaque or keyed one goes onto a
+        // surface of its own the first time it is copied, and is copied surface to surface.
+        if (c.op == Op::SurfaceKeyed)
+            sprite_ = std::make_unique<DDImage>(display_.get());
+        else
+            sprite_ = std::make_unique<MemoryImage>(&app_);
         sprite_->SetBits(c.sprite->data(), kSprite, kSprite, true);
     }
     ~OurDrawer() override
@@ -172,6 +178,7 @@ public:
         switch (op_) {
         case Op::Copy:
         case Op::Keyed:
+        case Op::SurfaceKeyed:
         case Op::Run: screen_->Blt(sprite_.get(), place.x, place.y, all, kWhite, DRAWMODE_NORMAL); break;
         case Op::SameSizeStretch:
             screen_->StretchBlt(sprite_.get(), place, all, screen, kWhite, DRAWMODE_NORMAL, true);
@@ -318,14 +325,15 @@ public:
         sprite_ = *c.sprite;
         SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(sprite_.data(), kSprite, kSprite, 32, kSprite * 4,
                                                                SDL_PIXELFORMAT_ARGB8888);
-        if (c.op == Op::Copy || c.op == Op::Keyed) {
+        const bool keyed = c.op == Op::Keyed || c.op == Op::SurfaceKeyed;
+        if (c.op == Op::Copy || keyed) {
             // Converted to the destination's format first, as our copy road reads display words.
-            if (c.op == Op::Keyed)
+            if (keyed)
                 for (uint32_t& p : sprite_)
                     p = p >> 24 ? p : 0xFFFF00FF; // the key: magenta
             src_ = SDL_ConvertSurfaceFormat(argb, destFormat, 0);
             SDL_FreeSurface(argb);
-            if (c.op == Op::Keyed)
+            if (keyed)
                 SDL_SetColorKey(src_, SDL_TRUE, SDL_MapRGB(src_->format, 255, 0, 255));
         } else {
             src_ = argb;
@@ -436,6 +444,7 @@ const std::map<std::string, uint64_t> kGolden = {
     {"stretch_mirrored_shipped_x888", 0x31cc80545146a70aull},
     {"copy_opaque_x888", 0x1d37db68b168bd59ull},
     {"copy_keyed_x888", 0x9411c9e9a6002ec8ull},
+    {"copy_keyed_surface_x888", 0x2d2d3d5e13a2a9e8ull},
     {"coloured_typical_x888", 0x942bc627bae69417ull},
     {"additive_typical_x888", 0xdc203a87589531d2ull},
     {"fill_translucent_x888", 0xfe450ff1c1a22325ull},
@@ -446,6 +455,7 @@ const std::map<std::string, uint64_t> kGolden = {
     {"stretch_mirrored_shipped_565", 0x7ca02e9953d8e618ull},
     {"copy_opaque_565", 0x3acf36eb57072ab8ull},
     {"copy_keyed_565", 0x869ae0c9884d5940ull},
+    {"copy_keyed_surface_565", 0x869ae0c9884d5940ull},
     {"coloured_typical_565", 0xf22af113d5e15271ull},
     {"additive_typical_565", 0x256cffcd4c17006aull},
     {"fill_translucent_565", 0xc8091adbbdb22325ull},
@@ -479,6 +489,7 @@ int main(int argc, char** argv)
         cases.push_back({"stretch_mirrored_shipped" + at, Op::MirroredStretch, f.format, &shipped});
         cases.push_back({"copy_opaque" + at, Op::Copy, f.format, &opaque});
         cases.push_back({"copy_keyed" + at, Op::Keyed, f.format, &keyed});
+        cases.push_back({"copy_keyed_surface" + at, Op::SurfaceKeyed, f.format, &keyed});
         cases.push_back({"coloured_typical" + at, Op::Coloured, f.format, &typical});
         cases.push_back({"additive_typical" + at, Op::Additive, f.format, &typical});
         cases.push_back({"fill_translucent" + at, Op::Fill, f.format, &typical});

@@ -29,6 +29,7 @@ bool Surface::Lock(SurfaceLock* out)
     if (locksFail_)
         return false;
     ++lockCount_;
+    ForgetShownSpans(); // the holder may write
     out->pixels = pixels_.data();
     out->pitch = pitch_;
     out->format = format_;
@@ -39,6 +40,11 @@ void Surface::Unlock()
 {
     if (lockCount_ > 0)
         --lockCount_;
+}
+
+bool Surface::Overlap(const PixelRect& a, const PixelRect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 bool Surface::Contains(const PixelRect& rect) const
@@ -77,7 +83,7 @@ bool Surface::Blt(const PixelRect& to, const Surface& source, const PixelRect& f
     // A copy within one surface may overlap: read from a snapshot of the source rows.
     std::vector<uint8_t> snapshot;
     const uint8_t* sourceBase = source.pixels_.data();
-    if (&source == this) {
+    if (&source == this && Overlap(to, from)) {
         snapshot = pixels_;
         sourceBase = snapshot.data();
     }
@@ -88,16 +94,25 @@ bool Surface::Blt(const PixelRect& to, const Surface& source, const PixelRect& f
     const uint32_t colorBits = format_.ColorMask();
     const uint32_t key = source.colorKey_.value_or(0) & colorBits;
     const bool sameSize = to.width == from.width && to.height == from.height;
+    // Keyed copies from another surface go along the runs it remembers of its shown pixels.
+    const bool alongSpans = sameSize && useKey && &source != this;
+    if (alongSpans)
+        source.FindShownSpansOnce();
+    ForgetShownSpans();
     for (int dy = 0; dy < to.height; ++dy) {
         int sy = from.y + (sameSize ? dy : int(int64_t(dy) * from.height / to.height));
         const uint8_t* in = sourceRow(sy);
         uint8_t* out = Row(to.y + dy);
-        if (sameSize && !useKey) {
-            std::memcpy(out + size_t(to.x) * bytes, in + size_t(from.x) * bytes, size_t(to.width) * bytes);
+        if (alongSpans) {
+            source.CopyShownPixels(out + size_t(to.x) * bytes, sy, from.x, to.width);
+            continue;
+        }
+        if (sameSize) {
+            CopyRow(out + size_t(to.x) * bytes, in + size_t(from.x) * bytes, to.width, useKey, key);
             continue;
         }
         for (int dx = 0; dx < to.width; ++dx) {
-            int sx = from.x + (sameSize ? dx : int(int64_t(dx) * from.width / to.width));
+            int sx = from.x + int(int64_t(dx) * from.width / to.width);
             uint32_t value = source.Read(in, sx);
             if (useKey && (value & colorBits) == key)
                 continue;
@@ -107,10 +122,52 @@ bool Surface::Blt(const PixelRect& to, const Surface& source, const PixelRect& f
     return true;
 }
 
+void Surface::CopyRow(uint8_t* out, const uint8_t* in, int count, bool useKey, uint32_t key) const
+{
+    const uint32_t colorBits = format_.ColorMask();
+    if (!useKey)
+        std::memcpy(out, in, size_t(count) * size_t(format_.BytesPerPixel()));
+    else if (format_.bitsPerPixel == 16)
+        CopyUnkeyed16(reinterpret_cast<uint16_t*>(out), reinterpret_cast<const uint16_t*>(in), count,
+                      uint16_t(colorBits), uint16_t(key));
+    else
+        CopyUnkeyed32(reinterpret_cast<uint32_t*>(out), reinterpret_cast<const uint32_t*>(in), count, colorBits, key);
+}
+
+void Surface::FindShownSpansOnce() const
+{
+    if (!shownRows_.empty())
+        return;
+    shownSpans_.clear();
+    const uint32_t colorBits = format_.ColorMask(), key = colorKey_.value_or(0) & colorBits;
+    for (int y = 0; y < height_; ++y) {
+        shownRows_.push_back(shownSpans_.size());
+        if (format_.bitsPerPixel == 16)
+            FindShownSpans(reinterpret_cast<const uint16_t*>(Row(y)), width_, uint16_t(colorBits), uint16_t(key),
+                           shownSpans_);
+        else
+            FindShownSpans(reinterpret_cast<const uint32_t*>(Row(y)), width_, colorBits, key, shownSpans_);
+    }
+    shownRows_.push_back(shownSpans_.size());
+}
+
+void Surface::CopyShownPixels(uint8_t* out, int y, int from, int count) const
+{
+    const ShownSpan* spans = shownSpans_.data() + shownRows_[size_t(y)];
+    const int spanCount = int(shownRows_[size_t(y) + 1] - shownRows_[size_t(y)]);
+    if (format_.bitsPerPixel == 16)
+        CopyShownSpans(reinterpret_cast<uint16_t*>(out), reinterpret_cast<const uint16_t*>(Row(y)), spans, spanCount,
+                       from, count);
+    else
+        CopyShownSpans(reinterpret_cast<uint32_t*>(out), reinterpret_cast<const uint32_t*>(Row(y)), spans, spanCount,
+                       from, count);
+}
+
 bool Surface::Fill(const PixelRect& rect, uint32_t value)
 {
     if (lockCount_ > 0 || !Contains(rect))
         return false;
+    ForgetShownSpans();
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
         uint8_t* row = Row(y);
         for (int x = rect.x; x < rect.x + rect.width; ++x)

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/KeyedRows.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -62,8 +64,16 @@ public:
     void SetLocksFail(bool fail) { locksFail_ = fail; }
 
     // A source key: pixels whose colour bits equal the key's are skipped by keyed blits.
-    void SetColorKey(uint32_t key) { colorKey_ = key; }
-    void ClearColorKey() { colorKey_.reset(); }
+    void SetColorKey(uint32_t key)
+    {
+        colorKey_ = key;
+        ForgetShownSpans();
+    }
+    void ClearColorKey()
+    {
+        colorKey_.reset();
+        ForgetShownSpans();
+    }
     std::optional<uint32_t> ColorKey() const { return colorKey_; }
 
     // Copies `from` of `source` into `to`: row by row when the sizes agree, else sampling the
@@ -84,6 +94,14 @@ public:
 
 private:
     bool Contains(const PixelRect& rect) const;
+    static bool Overlap(const PixelRect& a, const PixelRect& b);
+    // The runs of each row's pixels that keyed copies from here copy, found when first needed.
+    void FindShownSpansOnce() const;
+    void ForgetShownSpans() const { shownRows_.clear(); }
+    // Copies row `y`'s pixels from..from + count - 1 that keyed copies copy to `out`.
+    void CopyShownPixels(uint8_t* out, int y, int from, int count) const;
+    // Copies `count` pixels of a row; with `useKey`, those whose colour bits are `key` stay.
+    void CopyRow(uint8_t* out, const uint8_t* in, int count, bool useKey, uint32_t key) const;
     uint8_t* Row(int y) { return pixels_.data() + size_t(y) * size_t(pitch_); }
     const uint8_t* Row(int y) const { return pixels_.data() + size_t(y) * size_t(pitch_); }
     uint32_t Read(const uint8_t* row, int x) const;
@@ -97,6 +115,10 @@ private:
     int lockCount_ = 0;
     bool locksFail_ = false;
     std::optional<uint32_t> colorKey_;
+    // The key's spans, row after row; shownRows_[y] is the index of row y's first, and its last
+    // entry the count. Empty while not found: any lock, drawing or key change forgets them.
+    mutable std::vector<ShownSpan> shownSpans_;
+    mutable std::vector<size_t> shownRows_;
 };
 
 } // namespace plat

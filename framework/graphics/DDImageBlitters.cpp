@@ -2,6 +2,7 @@
 // a surface-backed image. Nothing is clipped here; the drawing context hands over rectangles
 // inside both images (a rectangle that leaves either is drawn nowhere).
 #include "framework/graphics/SurfaceBlitting.h"
+#include "platform/KeyedRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,7 +61,8 @@ void NormalFill(const LockedSurface& target, const Channels& channels, const Rec
 
 // The copy road: each pixel takes the source's display-format word (its low 16 bits on a
 // 16-bit surface, from `halves`). With run-length data (a keyed source) runs whose words have a top byte of 0
-// are not written, which leaves out exactly the pixels of alpha 0.
+// are not written, which leaves out exactly the pixels of alpha 0. Plain words go through the
+// keyed rows, which copy each run with vector stores: a small memcpy per run costs more.
 template <typename Pixel, typename Words>
 void CopyWords(const LockedSurface& target, const Words& words, const uint16_t* halves, const uint8_t* runs,
                int sourceWidth, int x, int y, const Rect& src)
@@ -80,6 +82,13 @@ void CopyWords(const LockedSurface& target, const Words& words, const uint16_t* 
         const size_t first = size_t(src.y + row) * size_t(sourceWidth) + size_t(src.x);
         if (!runs) {
             copy(out, first, src.width);
+            continue;
+        }
+        if constexpr (sizeof(Pixel) == 4 && std::is_same_v<Words, BitsTexels>) {
+            plat::CopyUnkeyed32(out, words.bits + first, src.width, 0xFF000000, 0, runs + first);
+            continue;
+        } else if constexpr (std::is_same_v<Words, BitsTexels>) {
+            plat::CopyShowing16(out, halves + first, words.bits + first, src.width, runs + first);
             continue;
         }
         for (int col = 0; col < src.width;) {

@@ -123,6 +123,33 @@ __attribute__((target("avx2"))) int OverPremultipliedAvx2(uint32_t* dest, const 
     }
     return i;
 }
+// Each colour byte of d plus that of amount(i), saturated, eight pixels at a time, for processors
+// with AVX2; the top byte 0. How many it did: the whole row when it has eight, the last group then
+// overlapping the one before and keeping the pixels done as they are.
+// Asked once: the additive rows run once per run of a sprite, too often for a call each time.
+const bool gAddBytesAvx2 = plat::ProcessorHasAvx2();
+
+template <typename Amount>
+__attribute__((target("avx2"))) int AddBytesAvx2(uint32_t* dest, int count, Amount amount)
+{
+    using V = __m256i;
+    const V colour = _mm256_set1_epi32(0x00FFFFFF);
+    auto sum = [&](int at, V d) __attribute__((target("avx2"))) {
+        return _mm256_adds_epu8(_mm256_and_si256(d, colour), _mm256_and_si256(amount(at), colour));
+    };
+    auto at = [dest](int i) { return reinterpret_cast<V*>(dest + i); };
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_si256(at(i), sum(i, _mm256_loadu_si256(at(i))));
+    if (i == count || count < 8)
+        return i;
+    const int last = count - 8;
+    const V done = _mm256_cmpgt_epi32(_mm256_set1_epi32(i - last), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const V d = _mm256_loadu_si256(at(last));
+    _mm256_storeu_si256(at(last), _mm256_blendv_epi8(sum(last, d), d, done));
+    return count;
+}
+
 // Sixteen words (below 2^16) as 16-bit lanes in their order: the packs work within 128-bit halves.
 __attribute__((target("avx2"))) __m256i PackWords(__m256i first, __m256i second)
 {
@@ -205,6 +232,12 @@ __attribute__((target("avx2"))) int OverAlongRuns16Avx2(uint16_t* dest, const ui
 void AddSaturated(uint32_t* dest, const uint32_t* src, int count)
 {
     int i = 0;
+#if SURFACE_ROWS_AVX2
+    if (gAddBytesAvx2)
+        i = AddBytesAvx2(dest, count, [src](int at) __attribute__((target("avx2"))) {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at));
+        });
+#endif
 #if defined(__SSE2__)
     for (; i + 4 <= count; i += 4)
         Store(dest + i, _mm_adds_epu8(ColourOf(Load(dest + i)), ColourOf(Load(src + i))));
@@ -228,6 +261,11 @@ void AddScaled(uint32_t* dest, const uint32_t* src, int count, const std::array<
 void AddConstant(uint32_t* dest, int count, uint32_t add)
 {
     int i = 0;
+#if SURFACE_ROWS_AVX2
+    if (gAddBytesAvx2)
+        i = AddBytesAvx2(dest, count,
+                         [add](int) __attribute__((target("avx2"))) { return _mm256_set1_epi32(int(add)); });
+#endif
 #if defined(__SSE2__)
     const __m128i amount = ColourOf(_mm_set1_epi32(int(add)));
     for (; i + 4 <= count; i += 4)

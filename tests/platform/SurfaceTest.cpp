@@ -1,8 +1,10 @@
+#include "platform/KeyedRows.h"
 #include "platform/Presenter.h"
 #include "platform/Surface.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 using plat::PixelFormat;
@@ -86,6 +88,89 @@ TEST(Surface, BlitsWithinOneSurfaceReadThePictureAsItWas)
     Paint(surface, {1, 2, 3, 4});
     ASSERT_TRUE(surface.Blt({1, 0, 3, 1}, surface, {0, 0, 3, 1}, false));
     EXPECT_EQ(Row(surface, 0), (std::vector<uint32_t>{1, 1, 2, 3}));
+}
+
+TEST(Surface, KeyedCopiesLeaveTheKeyedPixelsWideOrPlainAndWithinOneSurface)
+{
+    // Every pixel of each copy against the rule a pixel at a time, over formats, keys the
+    // picture holds or not, widths about the row forms' groups, rectangles cut from inside the
+    // source, and copies within one surface that overlap or not.
+    struct Case {
+        PixelFormat format;
+        bool keyInPicture;
+        PixelRect to, from;
+        bool sameSurface;
+    };
+    std::vector<Case> cases;
+    for (const PixelFormat& format : {PixelFormat::XRGB8888(), PixelFormat::RGB565(), PixelFormat::RGB555()})
+        for (bool keyInPicture : {true, false})
+            for (int width : {1, 7, 8, 9, 15, 16, 17, 33, 40}) {
+                cases.push_back({format, keyInPicture, {2, 1, width, 5}, {3, 2, width, 5}, false});
+                cases.push_back({format, keyInPicture, {0, 0, width, 5}, {1, 0, width, 5}, true});  // overlapping
+                cases.push_back({format, keyInPicture, {3, 2, width, 5}, {0, 0, width, 5}, true});  // overlapping
+                cases.push_back({format, keyInPicture, {45, 3, width, 4}, {0, 0, width, 4}, true}); // apart
+            }
+    std::mt19937 random(7);
+    for (bool wide : {true, false}) {
+        plat::SetWideKeyedRows(wide);
+        for (const Case& c : cases) {
+            const uint32_t key = c.format.bitsPerPixel == 16 ? 0x001F : 0x00FF00FF;
+            const uint32_t colorBits = c.format.ColorMask();
+            Surface source(90, 8, c.format), other(90, 8, c.format);
+            Surface& target = c.sameSurface ? source : other;
+            std::vector<uint32_t> pixels(size_t(90 * 8));
+            for (uint32_t& p : pixels) // keyed runs of a few pixels; bits outside the colour vary
+                p = c.keyInPicture && random() % 3 == 0 ? key | (random() & ~colorBits) : random();
+            Paint(source, pixels);
+            if (!c.sameSurface)
+                Paint(other, std::vector<uint32_t>(pixels.rbegin(), pixels.rend()));
+            source.SetColorKey(key | 0xAB000000); // bits outside the colour are not compared
+            std::vector<std::vector<uint32_t>> expected, before;
+            for (int y = 0; y < 8; ++y) {
+                before.push_back(Row(source, y));
+                expected.push_back(Row(target, y));
+            }
+            for (int y = 0; y < c.to.height; ++y)
+                for (int x = 0; x < c.to.width; ++x) {
+                    const uint32_t value = before[size_t(c.from.y + y)][size_t(c.from.x + x)];
+                    if ((value & colorBits) != key)
+                        expected[size_t(c.to.y + y)][size_t(c.to.x + x)] = value;
+                }
+            ASSERT_TRUE(target.Blt(c.to, source, c.from, true));
+            for (int y = 0; y < 8; ++y)
+                ASSERT_EQ(Row(target, y), expected[size_t(y)])
+                    << "row " << y << ", " << c.format.bitsPerPixel << " bits, width " << c.to.width << ", to "
+                    << c.to.x << "," << c.to.y << (c.sameSurface ? " within one surface" : "") << (wide ? "" : ", plain");
+        }
+    }
+    plat::SetWideKeyedRows(true);
+}
+
+TEST(Surface, KeyedCopiesSeeTheSourceAsItIsNowAfterEveryChange)
+{
+    // Keyed copies remember where the source's key lies: each way of changing its pixels or its
+    // key must show in the next copy.
+    Surface source(12, 1, PixelFormat::RGB565()), patch(3, 1, PixelFormat::RGB565());
+    Paint(source, {9, 9, 2, 3, 9, 4, 5, 6, 7, 8, 9, 1});
+    Paint(patch, {6, 9, 6});
+    source.SetColorKey(9);
+    auto copied = [&source] {
+        Surface target(12, 1, PixelFormat::RGB565());
+        target.Fill({0, 0, 12, 1}, 0);
+        EXPECT_TRUE(target.Blt({0, 0, 10, 1}, source, {2, 0, 10, 1}, true));
+        return Row(target, 0);
+    };
+    EXPECT_EQ(copied(), (std::vector<uint32_t>{2, 3, 0, 4, 5, 6, 7, 8, 0, 1, 0, 0}));
+    ASSERT_TRUE(source.Fill({6, 0, 2, 1}, 9));
+    EXPECT_EQ(copied(), (std::vector<uint32_t>{2, 3, 0, 4, 0, 0, 7, 8, 0, 1, 0, 0}));
+    Paint(source, {9, 9, 9, 3, 9, 4, 5, 6, 7, 8, 9, 1});
+    EXPECT_EQ(copied(), (std::vector<uint32_t>{0, 3, 0, 4, 5, 6, 7, 8, 0, 1, 0, 0}));
+    ASSERT_TRUE(source.Blt({3, 0, 3, 1}, patch, {0, 0, 3, 1}, false));
+    EXPECT_EQ(copied(), (std::vector<uint32_t>{0, 6, 0, 6, 5, 6, 7, 8, 0, 1, 0, 0}));
+    source.SetColorKey(6);
+    EXPECT_EQ(copied(), (std::vector<uint32_t>{9, 0, 9, 0, 5, 0, 7, 8, 9, 1, 0, 0}));
+    source.ClearColorKey();
+    EXPECT_EQ(copied(), (std::vector<uint32_t>{9, 6, 9, 6, 5, 6, 7, 8, 9, 1, 0, 0}));
 }
 
 TEST(Surface, RefusesBusySurfacesOtherFormatsAndRectanglesOutside)

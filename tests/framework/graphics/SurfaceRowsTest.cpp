@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -122,4 +123,35 @@ TEST(SurfaceRows, OverAlongRunsOn16BitLayoutsGivesEveryPixelItsOwnBlend)
                                               << count << " from " << offset;
                 }
     }
+}
+
+TEST(SurfaceRows, AddingGivesEveryPixelItsOwnSaturatedSum)
+{
+    // Rows about the eight-, four- and one-pixel groups (the last group overlapping the one
+    // before), from a few offsets, against each colour byte summed and held to 255, top byte 0.
+    auto add = [](uint32_t d, uint32_t s) {
+        uint32_t sum = 0;
+        for (int shift : {0, 8, 16})
+            sum |= std::min<uint32_t>((d >> shift & 0xFF) + (s >> shift & 0xFF), 255) << shift;
+        return sum;
+    };
+    std::mt19937 random(21);
+    for (int count : {0, 1, 3, 4, 7, 8, 9, 12, 15, 16, 17, 23, 40, 257})
+        for (int offset : {0, 1, 5}) {
+            std::vector<uint32_t> src(size_t(count + offset)), dest(src.size());
+            for (size_t i = 0; i < src.size(); ++i) {
+                src[i] = random() % 2 ? random() : random() & 0x3F3F3F3F; // saturating or not
+                dest[i] = random();
+            }
+            const uint32_t constant = random();
+            std::vector<uint32_t> expected = dest, expectedConstant = dest, rows = dest, constantRows = dest;
+            for (size_t i = size_t(offset); i < src.size(); ++i) {
+                expected[i] = add(dest[i], src[i]);
+                expectedConstant[i] = add(dest[i], constant);
+            }
+            SurfaceRows::AddSaturated(rows.data() + offset, src.data() + offset, count);
+            SurfaceRows::AddConstant(constantRows.data() + offset, count, constant);
+            EXPECT_EQ(rows, expected) << "row of " << count << " from " << offset;
+            EXPECT_EQ(constantRows, expectedConstant) << "constant row of " << count << " from " << offset;
+        }
 }
