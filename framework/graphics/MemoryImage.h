@@ -36,8 +36,8 @@ public:
     const uint16_t* GetNativeLowHalves(NativeDisplay* display);
     // The picture encoded for the normal blit onto surfaces of Pixel (uint32_t or uint16_t),
     // from the native data; built when drawn a second time with the same pixels, so that a
-    // picture drawn once costs neither the time nor the memory. Null before that and for a
-    // palettised image.
+    // picture drawn once costs neither the time nor the memory. Null before that, for a
+    // palettised image and for one wider than SpriteRuns::kMaxWidth.
     template <typename Pixel> const SpriteRuns<Pixel>* GetSpriteRuns(NativeDisplay* display);
     // Per pixel, how many pixels of its class (alpha 0, 255, other) follow in its row, itself
     // included, capped at 255.
