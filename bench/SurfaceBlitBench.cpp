@@ -145,7 +145,7 @@ public:
 
 class OurDrawer : public Drawer {
 public:
-    explicit OurDrawer(const Case& c) : op_(c.op)
+    explicit OurDrawer(const Case& c) : op_(c.op), is16_(Is16(c))
     {
         app_.test3D = app_.autoEnable3D = false; // the software road only
         auto presenter = std::make_unique<plat::HeadlessPresenter>();
@@ -158,7 +158,7 @@ public:
             std::exit(1);
         }
         screen_ = display_->GetScreenImage();
-        display_->drawSurface->Fill({0, 0, kWidth, kHeight}, Is16(c) ? To565(kBackground) : kBackground & 0xFFFFFF);
+        PaintBackground();
         // The game's pictures are the display's images: an opaque or keyed one goes onto a
         // surface of its own the first time it is copied, and is copied surface to surface.
         if (c.op == Op::SurfaceKeyed)
@@ -192,6 +192,10 @@ public:
         case Op::AdditiveFill: screen_->FillRect(screen, kGlow, DRAWMODE_ADDITIVE); break;
         }
     }
+    void PaintBackground()
+    {
+        display_->drawSurface->Fill({0, 0, kWidth, kHeight}, is16_ ? To565(kBackground) : kBackground & 0xFFFFFF);
+    }
     View Destination() override
     {
         plat::SurfaceLock lock;
@@ -202,6 +206,7 @@ public:
 
 private:
     Op op_;
+    bool is16_;
     NubraAppBase app_;
     std::unique_ptr<DDInterface> display_;
     std::unique_ptr<MemoryImage> sprite_;
@@ -421,10 +426,13 @@ int MaxChannelDifference(const Case& c, const MakeDrawer& ours, const MakeDrawer
     return worst;
 }
 
-// FNV-1a over the destination's pixels after one draw at the first place.
+// FNV-1a over the destination's pixels after one draw at the first place, drawn a second time
+// over the background: a sprite drawn again may take a road of its own.
 uint64_t Checksum(const Case& c)
 {
     OurDrawer drawer(c);
+    drawer.Draw(Place(0));
+    drawer.PaintBackground();
     drawer.Draw(Place(0));
     const View view = drawer.Destination();
     uint64_t hash = 0xCBF29CE484222325ull;

@@ -10,7 +10,11 @@
 namespace Nubra {
 
 class DDInterface;
+class LockedSurface;
 struct StretchArea;
+namespace SurfaceRows {
+struct Fields16;
+}
 
 // A memory image whose picture can also live on a surface of the display. Every drawing
 // operation picks one of three roads: the graphics card when this image is the display's frame
@@ -131,6 +135,10 @@ private:
     // The run road, also of the mirrored blit (rows written right to left).
     void RunBlt(MemoryImage& source, int x, int y, const Rect& srcRect, const Color& color, bool mirror);
     void AdditiveRunBlt(Image* image, int x, int y, const Rect& srcRect, const Color& color, bool mirror);
+    // The white normal blit of the run road through the source's sprite runs, blending with
+    // `fields16` on a 16-bit surface; false, drawing nothing, while the source has none.
+    bool SpriteRunsBlt(const LockedSurface& target, MemoryImage& source, int x, int y, const Rect& srcRect,
+                       bool mirror, const SurfaceRows::Fields16& fields16);
 };
 
 } // namespace Nubra

@@ -1,6 +1,8 @@
 // The surface blitters that walk a source's run-length data: the run road of the normal blit,
 // the additive blit, and both mirrored. Transparent runs are skipped and opaque runs copied with
-// one test per run; only the pixels of partly transparent runs are blended one by one.
+// one test per run; only the pixels of partly transparent runs are blended one by one. A source
+// drawn white again walks its sprite runs instead, which hold only what is drawn.
+#include "framework/graphics/SpriteRuns.h"
 #include "framework/graphics/SurfaceBlitting.h"
 
 #include <algorithm>
@@ -86,6 +88,16 @@ template <typename L> struct GreyRun {
 template <typename Op> constexpr bool kWhiteSpread = false;
 template <typename L> constexpr bool kWhiteSpread<WhiteRun<L>> = kSpread<L>;
 
+// WhiteRun's blend on a 16-bit layout as SurfaceRows takes it: the spread form's 5-bit weights,
+// blue lowest, or 8-bit ones through the channels' masks.
+template <typename L> SurfaceRows::Fields16 WhiteFields16(const Channels& channels)
+{
+    if constexpr (kSpread<L>)
+        return {{uint16_t(L::RB & ~0x1Fu), L::G, 0x1F}, 5};
+    else
+        return channels.MaskFields16();
+}
+
 // Each channel by its own factor, through the destination's masks.
 template <typename L> struct ColouredRun {
     using Pixel = typename L::Pixel;
@@ -168,10 +180,8 @@ void RunRow(const Op& op, DestRow<Mirror, typename Op::Pixel> out, const Words& 
         return;
     }
     if constexpr (!Mirror && kWhiteSpread<Op> && std::is_same_v<Words, BitsTexels>) {
-        using L = typename Op::Layout;
-        // The spread form's 5-bit weights, blue lowest.
-        constexpr std::array<uint16_t, 3> kFields = {uint16_t(L::RB & ~0x1Fu), L::G, 0x1F};
-        SurfaceRows::OverAlongRuns16(&out[0], words.bits + first, runs, width, kFields, 5);
+        SurfaceRows::OverAlongRuns16(&out[0], words.bits + first, runs, width,
+                                     WhiteFields16<typename Op::Layout>(op.channels));
         return;
     }
     for (int col = 0; col < width;) {
@@ -226,18 +236,58 @@ void ForEachRow(bool mirror, const LockedSurface& target, int sourceWidth, int x
         walk(std::false_type{});
 }
 
+// Draws the rows of `src` of the sprite with its top-left at (x, y).
+template <typename Pixel, typename Over>
+bool DrawSpriteRuns(const LockedSurface& target, const SpriteRuns<Pixel>* sprite, int x, int y, const Rect& src,
+                    bool mirror, const Over& over)
+{
+    if (!sprite)
+        return false;
+    auto draw = [&](auto mirrored) {
+        for (int r = 0; r < src.height; ++r)
+            sprite->template DrawRow<decltype(mirrored)::value>(src.y + r, src.x, src.width, target.At<Pixel>(x, y + r),
+                                                                over);
+    };
+    if (mirror)
+        draw(std::true_type{});
+    else
+        draw(std::false_type{});
+    return true;
+}
+
 } // namespace
+
+bool DDImage::SpriteRunsBlt(const LockedSurface& target, MemoryImage& source, int x, int y, const Rect& srcRect,
+                            bool mirror, const SurfaceRows::Fields16& fields16)
+{
+    if (target.Is16() && fields16.weightBits == 5)
+        return DrawSpriteRuns(target, source.GetSpriteRuns<uint16_t>(display), x, y, srcRect, mirror,
+                              SurfaceRows::SpreadOver16{{fields16}});
+    if (target.Is16())
+        return DrawSpriteRuns(target, source.GetSpriteRuns<uint16_t>(display), x, y, srcRect, mirror,
+                              SurfaceRows::Over16{fields16});
+    return DrawSpriteRuns(target, source.GetSpriteRuns<uint32_t>(display), x, y, srcRect, mirror,
+                          SurfaceRows::Over32{});
+}
 
 void DDImage::RunBlt(MemoryImage& source, int x, int y, const Rect& srcRect, const Color& color, bool mirror)
 {
     LockedSurface target(*this);
     if (!target.Readable())
         return;
+    const Channels channels(target.Format(), *display);
+    const Colourise tint(ClampedColor(color));
+    if (tint.tone == Tone::White) {
+        bool drawn = false;
+        WithLayout(target.Format(), [&](auto layout) {
+            drawn = SpriteRunsBlt(target, source, x, y, srcRect, mirror, WhiteFields16<decltype(layout)>(channels));
+        });
+        if (drawn)
+            return;
+    }
     const uint8_t* runs = source.GetRLAlphaData();
     if (!runs)
         return;
-    const Channels channels(target.Format(), *display);
-    const Colourise tint(ClampedColor(color));
     WithNativeWords(source, display, [&](const auto& words) {
         WithLayout(target.Format(), [&](auto layout) {
             using L = decltype(layout);

@@ -122,6 +122,12 @@ struct AdditiveTinted {
     }
 };
 
+// A 32-bit format whose colour bytes PairScale takes.
+bool PairsBytes(const plat::PixelFormat& format)
+{
+    return format.bitsPerPixel == 32 && format.greenMask == 0xFF00 && (format.redMask | format.blueMask) == 0xFF00FF;
+}
+
 // Calls draw(blend) with the member for the draw mode and the colour.
 template <typename Draw>
 void WithStretchBlend(const Channels& channels, const plat::PixelFormat& format, const Color& color, int drawMode,
@@ -135,7 +141,7 @@ void WithStretchBlend(const Channels& channels, const plat::PixelFormat& format,
             draw(AdditiveTinted{channels, ColorFactors(color)});
     } else if (!white) {
         draw(NormalTinted{channels, ColorFactors(color)});
-    } else if (format.bitsPerPixel == 32 && format.greenMask == 0xFF00 && (format.redMask | format.blueMask) == 0xFF00FF) {
+    } else if (PairsBytes(format)) {
         draw(NormalWhite<PairScale>{PairScale()});
     } else {
         draw(NormalWhite<MaskScale>{MaskScale{channels}});
@@ -212,10 +218,8 @@ void DrawOneToOneRows(const LockedSurface& target, const Rect& dest, const Texel
         }
         if constexpr (kMaskedRows) {
             if (!mirrored) {
-                const Channels& channels = blend.scale.channels;
-                const std::array<uint16_t, 3> masks = {uint16_t(channels.red.mask), uint16_t(channels.green.mask),
-                                                       uint16_t(channels.blue.mask)};
-                SurfaceRows::OverAlongRuns16(out, texels.bits + row, runs + row, dest.width, masks, 8);
+                SurfaceRows::OverAlongRuns16(out, texels.bits + row, runs + row, dest.width,
+                                             blend.scale.channels.MaskFields16());
                 continue;
             }
         }
@@ -339,17 +343,24 @@ void DDImage::DrawOneToOne(MemoryImage& source, const uint32_t* native, const St
         if (native && runs && target.Usable()) {
             const Channels channels(surfaceDesc.format, *display);
             const Point from(int(area.box.x), int(area.box.y));
-            WithNativeTexels(source, native, [&](const auto& texels) {
-                WithStretchBlend(channels, surfaceDesc.format, ClampedColor(color), DRAWMODE_NORMAL, [&](const auto& blend) {
-                    if constexpr (kNormalBlend<std::decay_t<decltype(blend)>>) {
-                        const size_t stride = size_t(source.width);
-                        if (target.Is16())
-                            DrawOneToOneRows<uint16_t>(target, area.dest, texels, stride, from, runs, mirrored, blend);
-                        else
-                            DrawOneToOneRows<uint32_t>(target, area.dest, texels, stride, from, runs, mirrored, blend);
-                    }
+            // White, NormalWhite's blends are the sprite runs'. Their pixel-by-pixel blend of
+            // 8-bit weights on 16-bit fields is slower than the rows' unmirrored, which take many
+            // pixels at a time.
+            const bool white = ClampedColor(color) == Color::White
+                               && (target.Is16() ? mirrored : PairsBytes(surfaceDesc.format));
+            const Rect src(from.x, from.y, area.dest.width, area.dest.height);
+            if (!white || !SpriteRunsBlt(target, source, area.dest.x, area.dest.y, src, mirrored, channels.MaskFields16()))
+                WithNativeTexels(source, native, [&](const auto& texels) {
+                    WithStretchBlend(channels, surfaceDesc.format, ClampedColor(color), DRAWMODE_NORMAL, [&](const auto& blend) {
+                        if constexpr (kNormalBlend<std::decay_t<decltype(blend)>>) {
+                            const size_t stride = size_t(source.width);
+                            if (target.Is16())
+                                DrawOneToOneRows<uint16_t>(target, area.dest, texels, stride, from, runs, mirrored, blend);
+                            else
+                                DrawOneToOneRows<uint32_t>(target, area.dest, texels, stride, from, runs, mirrored, blend);
+                        }
+                    });
                 });
-            });
         }
     }
     DeleteExtraBuffers();

@@ -3,6 +3,7 @@
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/NativeDisplay.h"
+#include "framework/graphics/SpriteRuns.h"
 #include "framework/graphics/SurfaceRows.h"
 #include "framework/graphics/TextureData.h"
 
@@ -199,10 +200,36 @@ const uint16_t* MemoryImage::GetNativeLowHalves(NativeDisplay* display)
     return nativeLowHalves.get();
 }
 
+template <typename Pixel> std::unique_ptr<SpriteRuns<Pixel>>& MemoryImage::SpriteRunsOf()
+{
+    if constexpr (sizeof(Pixel) == 2)
+        return spriteRuns16;
+    else
+        return spriteRuns32;
+}
+
+template <typename Pixel> const SpriteRuns<Pixel>* MemoryImage::GetSpriteRuns(NativeDisplay* display)
+{
+    std::unique_ptr<SpriteRuns<Pixel>>& runs = SpriteRunsOf<Pixel>();
+    if (!runs) {
+        const uint32_t* native = GetNativeAlphaData(display);
+        if (!native || colorTable || width > SpriteRuns<Pixel>::kMaxWidth || !std::exchange(spriteRunsAsked_, true))
+            return nullptr;
+        runs = std::make_unique<SpriteRuns<Pixel>>(native, width, height);
+    }
+    return runs.get();
+}
+
+template const SpriteRuns<uint32_t>* MemoryImage::GetSpriteRuns(NativeDisplay*);
+template const SpriteRuns<uint16_t>* MemoryImage::GetSpriteRuns(NativeDisplay*);
+
 void MemoryImage::DropNativeData()
 {
     nativeAlphaData.reset();
     nativeLowHalves.reset();
+    spriteRuns32.reset();
+    spriteRuns16.reset();
+    spriteRunsAsked_ = false;
 }
 
 uint32_t MemoryImage::AlphaSourceAt(size_t pixel) const

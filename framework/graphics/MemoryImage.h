@@ -9,6 +9,7 @@ namespace Nubra {
 
 class ImageHost;
 class NativeDisplay;
+template <typename Pixel> class SpriteRuns;
 class TextureData;
 struct SWTri_Dest;
 struct SWTri_Vertex;
@@ -33,6 +34,11 @@ public:
     virtual uint32_t* GetNativeAlphaData(NativeDisplay* display);
     // The low 16 bits of each word of GetNativeAlphaData, for copying onto a 16-bit surface.
     const uint16_t* GetNativeLowHalves(NativeDisplay* display);
+    // The picture encoded for the normal blit onto surfaces of Pixel (uint32_t or uint16_t),
+    // from the native data; built when drawn a second time with the same pixels, so that a
+    // picture drawn once costs neither the time nor the memory. Null before that, for a
+    // palettised image and for one wider than SpriteRuns::kMaxWidth.
+    template <typename Pixel> const SpriteRuns<Pixel>* GetSpriteRuns(NativeDisplay* display);
     // Per pixel, how many pixels of its class (alpha 0, 255, other) follow in its row, itself
     // included, capped at 255.
     virtual uint8_t* GetRLAlphaData();
@@ -113,7 +119,10 @@ public:
     bool purgeRequested = false;
     bool palettizeRequested = false;
     std::unique_ptr<uint32_t[]> nativeAlphaData;
-    std::unique_ptr<uint16_t[]> nativeLowHalves; // goes with nativeAlphaData (DropNativeData)
+    // Go with nativeAlphaData (DropNativeData).
+    std::unique_ptr<uint16_t[]> nativeLowHalves;
+    std::unique_ptr<SpriteRuns<uint32_t>> spriteRuns32;
+    std::unique_ptr<SpriteRuns<uint16_t>> spriteRuns16;
     std::unique_ptr<uint8_t[]> rlAlphaData;
     std::unique_ptr<uint8_t[]> rlAdditiveData;
     bool alphaFlagsStale = false;
@@ -140,12 +149,14 @@ private:
     // The picture from the palette, the native data or the textures, else transparent black.
     void RebuildPixels(uint32_t* out) const;
     void BuildNativeData(NativeDisplay* display);
+    template <typename Pixel> std::unique_ptr<SpriteRuns<Pixel>>& SpriteRunsOf();
     void FreePalette();
     void FreeNativeAndRunLengths(bool keepRLAlpha);
     uint32_t AlphaSourceAt(size_t pixel) const;
     uint32_t NativeAt(size_t pixel) const;
 
     const NativeDisplay* nativeDisplay_ = nullptr; // the format of nativeAlphaData
+    bool spriteRunsAsked_ = false; // once since the native data was made
 };
 
 } // namespace Nubra

@@ -6,6 +6,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Rect.h"
+#include "framework/graphics/SurfaceRows.h"
 
 #include <array>
 #include <cstddef>
@@ -73,6 +74,11 @@ struct Channels {
     bool ByteFields() const
     {
         return green.mask == 0xFF00 && (red.mask | blue.mask) == 0xFF00FF && red.mask != blue.mask;
+    }
+    // The masks of a 16-bit layout as SurfaceRows blends through them, with 8-bit weights.
+    SurfaceRows::Fields16 MaskFields16() const
+    {
+        return {{uint16_t(red.mask), uint16_t(green.mask), uint16_t(blue.mask)}, 8};
     }
     // Per-channel values listed by the byte their field lies in (byte fields only).
     std::array<uint32_t, 3> ByByte(uint32_t r, uint32_t g, uint32_t b) const

@@ -64,25 +64,6 @@ __m128i Factors(uint32_t k0, uint32_t k1, uint32_t k2)
 }
 #endif
 
-// The fields of a 16-bit layout and the precision of the weight that keeps them.
-struct Fields16 {
-    std::array<uint16_t, 3> masks;
-    int weightBits;
-
-    // d's fields each times the weight for alpha a, floored in its own place.
-    uint16_t Kept(uint16_t d, uint32_t a) const
-    {
-        const uint32_t k = (256 - a) >> (8 - weightBits);
-        uint32_t kept = 0;
-        for (uint16_t mask : masks) {
-            const int shift = __builtin_ctz(mask);
-            kept |= ((uint32_t(d & mask) >> shift) * k >> weightBits) << shift;
-        }
-        return uint16_t(kept);
-    }
-    uint16_t Over(uint32_t s, uint16_t d) const { return s >> 24 ? uint16_t(Kept(d, s >> 24) + s) : d; }
-};
-
 #if SURFACE_ROWS_AVX2
 // OverPremultiplied eight pixels at a time, for processors with AVX2; how many it did. With the
 // source's runs, eight clear pixels skip the rest of their run unread.
@@ -156,11 +137,11 @@ __attribute__((target("avx2"))) __m256i PackWords(__m256i first, __m256i second)
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(first, second), 0xD8);
 }
 
-// OverAlongRuns16 sixteen pixels at a time, for processors with AVX2; how many it did: the whole
-// row when it has sixteen, the last group then overlapping the one before and leaving the pixels
-// done alone.
-__attribute__((target("avx2"))) int OverAlongRuns16Avx2(uint16_t* dest, const uint32_t* src, const uint8_t* runs,
-                                                        int count, const Fields16& fields)
+// OverPremultiplied16 sixteen pixels at a time, for processors with AVX2; how many it did: the
+// whole row when it has sixteen, the last group then overlapping the one before and leaving the
+// pixels done alone. With the source's runs, sixteen clear pixels skip the rest of their run unread.
+__attribute__((target("avx2"))) int OverPremultiplied16Avx2(uint16_t* dest, const uint32_t* src, int count,
+                                                            const Fields16& fields, const uint8_t* runs = nullptr)
 {
     using V = __m256i;
     const V low16 = _mm256_set1_epi32(0xFFFF), full = _mm256_set1_epi16(256);
@@ -212,10 +193,10 @@ __attribute__((target("avx2"))) int OverAlongRuns16Avx2(uint16_t* dest, const ui
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         const V alpha = alphaAt(i);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(alpha, zero)) == -1)
-            i += std::min<int>(runs[i], count - i) - 16; // the rest of a clear run, unread
-        else
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(alpha, zero)) != -1)
             group(i, alpha, zero);
+        else if (runs)
+            i += std::min<int>(runs[i], count - i) - 16; // the rest of a clear run, unread
     }
     if (i == count || count < 16)
         return i;
@@ -226,6 +207,18 @@ __attribute__((target("avx2"))) int OverAlongRuns16Avx2(uint16_t* dest, const ui
     return count;
 }
 #endif
+
+// over(dest, row, n) with the source row read from its end, a piece at a time turned on the stack.
+template <typename Pixel, typename Over> void Turned(Pixel* dest, const uint32_t* src, int count, Over over)
+{
+    constexpr int kPiece = 256;
+    uint32_t turned[kPiece];
+    for (int done = 0; done < count; done += kPiece) {
+        const int n = std::min(kPiece, count - done);
+        std::reverse_copy(src + (count - done - n), src + (count - done), turned);
+        over(dest + done, turned, n);
+    }
+}
 
 } // namespace
 
@@ -324,11 +317,8 @@ void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count)
         Store(dest + i, clearMask ? _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out)) : out);
     }
 #endif
-    for (; i < count; ++i) {
-        const uint32_t s = src[i], d = dest[i], keep = 256 - (s >> 24);
-        if (keep != 256)
-            dest[i] = s + ((Byte(d, 0) * keep) >> 8 | ((Byte(d, 1) * keep) >> 8) << 8 | ((Byte(d, 2) * keep) >> 8) << 16);
-    }
+    for (; i < count; ++i)
+        dest[i] = OverPixel(src[i], dest[i]);
 }
 
 void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count)
@@ -355,14 +345,23 @@ void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int
     OverPremultiplied(dest + from, src + from, count - from);
 }
 
-void OverAlongRuns16(uint16_t* dest, const uint32_t* src, const uint8_t* runs, int count,
-                     const std::array<uint16_t, 3>& masks, int weightBits)
+void OverPremultiplied16(uint16_t* dest, const uint32_t* src, int count, const Fields16& fields)
 {
-    const Fields16 fields{masks, weightBits};
     int i = 0;
 #if SURFACE_ROWS_AVX2
     if (plat::ProcessorHasAvx2())
-        i = OverAlongRuns16Avx2(dest, src, runs, count, fields);
+        i = OverPremultiplied16Avx2(dest, src, count, fields);
+#endif
+    for (; i < count; ++i)
+        dest[i] = fields.Over(src[i], dest[i]);
+}
+
+void OverAlongRuns16(uint16_t* dest, const uint32_t* src, const uint8_t* runs, int count, const Fields16& fields)
+{
+    int i = 0;
+#if SURFACE_ROWS_AVX2
+    if (plat::ProcessorHasAvx2())
+        i = OverPremultiplied16Avx2(dest, src, count, fields, runs);
 #endif
     while (i < count) {
         const int run = std::min<int>(runs[i], count - i);
@@ -377,14 +376,12 @@ void OverAlongRuns16(uint16_t* dest, const uint32_t* src, const uint8_t* runs, i
 
 void OverPremultipliedMirrored(uint32_t* dest, const uint32_t* src, int count)
 {
-    // Turned a piece at a time on the stack, then blended as it reads.
-    constexpr int kPiece = 256;
-    uint32_t turned[kPiece];
-    for (int done = 0; done < count; done += kPiece) {
-        const int n = std::min(kPiece, count - done);
-        std::reverse_copy(src + (count - done - n), src + (count - done), turned);
-        OverPremultiplied(dest + done, turned, n);
-    }
+    Turned(dest, src, count, [](uint32_t* d, const uint32_t* s, int n) { OverPremultiplied(d, s, n); });
+}
+
+void OverPremultiplied16Mirrored(uint16_t* dest, const uint32_t* src, int count, const Fields16& fields)
+{
+    Turned(dest, src, count, [&fields](uint16_t* d, const uint32_t* s, int n) { OverPremultiplied16(d, s, n, fields); });
 }
 
 void AddFields16(uint16_t* dest, int count, const std::array<uint16_t, 3>& masks, uint16_t add)

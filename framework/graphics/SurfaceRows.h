@@ -8,6 +8,35 @@
 
 namespace Nubra::SurfaceRows {
 
+// OverPremultiplied for one pixel.
+inline uint32_t OverPixel(uint32_t s, uint32_t d)
+{
+    const uint32_t keep = 256 - (s >> 24);
+    if (keep == 256)
+        return d;
+    return s + ((((d & 0xFF00FF) * keep) >> 8) & 0xFF00FF) + ((((d & 0xFF00) * keep) >> 8) & 0xFF00);
+}
+
+// A 16-bit layout with a contiguous field under each mask, and the precision of the weight
+// that keeps a destination's fields under the source.
+struct Fields16 {
+    std::array<uint16_t, 3> masks;
+    int weightBits;
+
+    // d's fields each times ((256 - a) >> (8 - weightBits)) >> weightBits, floored in place.
+    // Taken in place: a field f at bit b times k, shifted right by 8 and masked, is
+    // floor(f x k / 256) at b whatever b, since that is below 2^(field's width); and 256 - a
+    // with its low 8 - w bits cleared is the w-bit weight over 256.
+    uint16_t Kept(uint16_t d, uint32_t a) const
+    {
+        const uint32_t k = (256 - a) & (~0u << (8 - weightBits));
+        auto field = [d, k](uint32_t mask) { return ((d & mask) * k >> 8) & mask; };
+        return uint16_t(field(masks[0]) | field(masks[1]) | field(masks[2]));
+    }
+    // The low 16 bits of the premultiplied source word plus d kept; d where s's alpha is 0.
+    uint16_t Over(uint32_t s, uint16_t d) const { return s >> 24 ? uint16_t(Kept(d, s >> 24) + s) : d; }
+};
+
 // Each colour byte of d plus that of s, saturated.
 void AddSaturated(uint32_t* dest, const uint32_t* src, int count);
 // Each colour byte of d plus (that of s x k) >> 8, saturated; k[i] (0-255) is for byte i.
@@ -25,15 +54,55 @@ void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count);
 // The same along the source's alpha runs (runs[i]: how many pixels from i on share its class,
 // transparent, opaque or partial; at most 255), skipping long transparent runs unread.
 void OverAlongRuns(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count);
-// On a 16-bit layout with a contiguous field under each mask: the low 16 bits of the
-// premultiplied source word plus each field of d times ((256 - the source's alpha) >> (8 -
-// weightBits)) >> weightBits, floored in its place, where the source's alpha is not 0; along the
-// source's alpha runs as OverAlongRuns.
-void OverAlongRuns16(uint16_t* dest, const uint32_t* src, const uint8_t* runs, int count,
-                     const std::array<uint16_t, 3>& masks, int weightBits);
-// OverPremultiplied with the source row read from its end: dest[i] takes src[count - 1 - i].
+// Fields16::Over along a row.
+void OverPremultiplied16(uint16_t* dest, const uint32_t* src, int count, const Fields16& fields);
+// The same along the source's alpha runs, as OverAlongRuns.
+void OverAlongRuns16(uint16_t* dest, const uint32_t* src, const uint8_t* runs, int count, const Fields16& fields);
+// OverPremultiplied and OverPremultiplied16 with the source row read from its end: dest[i]
+// takes src[count - 1 - i].
 void OverPremultipliedMirrored(uint32_t* dest, const uint32_t* src, int count);
+void OverPremultiplied16Mirrored(uint16_t* dest, const uint32_t* src, int count, const Fields16& fields);
 // The low 16 bits of each source word.
 void LowHalves(uint16_t* dest, const uint32_t* src, int count);
+
+// The blends of a sprite's partly transparent pixels (SpriteRuns::DrawRow), onto 32-bit
+// layouts with byte fields and onto 16-bit ones: a pixel at a time, and along a long run through
+// the rows above, dest[i] taking src[count - 1 - i] when mirrored.
+struct Over32 {
+    uint32_t operator()(uint32_t s, uint32_t d) const { return OverPixel(s, d); }
+    void Run(uint32_t* dest, const uint32_t* src, int count, bool mirrored) const
+    {
+        if (mirrored)
+            OverPremultipliedMirrored(dest, src, count);
+        else
+            OverPremultiplied(dest, src, count);
+    }
+};
+
+struct Over16 {
+    Fields16 fields;
+
+    uint16_t operator()(uint32_t s, uint16_t d) const { return fields.Over(s, d); }
+    void Run(uint16_t* dest, const uint32_t* src, int count, bool mirrored) const
+    {
+        if (mirrored)
+            OverPremultiplied16Mirrored(dest, src, count, fields);
+        else
+            OverPremultiplied16(dest, src, count, fields);
+    }
+};
+
+// Over16 with 5-bit weights where green lies between red and blue (5-6-5, 5-5-5): a pixel's
+// three fields at once, green moved up 16 bits, as no product of a field and a weight below 32
+// reaches the next field.
+struct SpreadOver16 : Over16 {
+    uint16_t operator()(uint32_t s, uint16_t d) const
+    {
+        const uint32_t green = fields.masks[1], redBlue = fields.masks[0] | fields.masks[2];
+        const uint32_t k = (256 - (s >> 24)) >> 3;
+        const uint32_t t = ((((d & green) << 16 | (d & redBlue)) * k) >> 5) & (green << 16 | redBlue);
+        return s >> 24 ? uint16_t((t >> 16 | t) + s) : d;
+    }
+};
 
 } // namespace Nubra::SurfaceRows

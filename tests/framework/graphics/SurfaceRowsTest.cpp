@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace Nubra;
@@ -75,11 +76,12 @@ TEST(SurfaceRows, OverGivesEveryPixelItsOwnBlendForwardAndMirrored)
             }
 }
 
-TEST(SurfaceRows, OverAlongRunsOn16BitLayoutsGivesEveryPixelItsOwnBlend)
+TEST(SurfaceRows, OverOn16BitLayoutsGivesEveryPixelItsOwnBlend)
 {
     // Against the blitters' own per-pixel blends: the run blit's 5-bit weights on 5-6-5 and
     // 5-5-5 in their spread form, and the stretch's 8-bit weights through the masks on any
-    // layout; clear pixels leave d, and the source's low half is added on.
+    // layout; clear pixels leave d, and the source's low half is added on. Whole rows, along
+    // runs, mirrored, and the sprite runs' pixel blends.
     struct Layout {
         std::array<uint16_t, 3> masks; // red, green, blue
         int weightBits;
@@ -113,14 +115,33 @@ TEST(SurfaceRows, OverAlongRunsOn16BitLayoutsGivesEveryPixelItsOwnBlend)
                     std::vector<uint16_t> dest(src.size());
                     for (uint16_t& d : dest)
                         d = uint16_t(random());
-                    std::vector<uint16_t> expected = dest;
-                    for (size_t i = size_t(offset); i < src.size(); ++i)
+                    std::vector<uint16_t> expected = dest, expectedMirrored = dest;
+                    for (size_t i = size_t(offset); i < src.size(); ++i) {
                         expected[i] = over(src[i], dest[i]);
+                        expectedMirrored[i] = over(src[src.size() - 1 - i + size_t(offset)], dest[i]);
+                    }
+                    const SurfaceRows::Fields16 fields{layout.masks, layout.weightBits};
                     const std::vector<uint8_t> lengths = Runs(src);
-                    SurfaceRows::OverAlongRuns16(dest.data() + offset, src.data() + offset, lengths.data() + offset,
-                                                 count, layout.masks, layout.weightBits);
-                    EXPECT_EQ(dest, expected) << "masks " << layout.masks[0] << ", " << layout.weightBits << "-bit, "
-                                              << count << " from " << offset;
+                    std::vector<uint16_t> runs = dest, rows = dest, mirrored = dest, pixels = dest, spread = dest;
+                    SurfaceRows::OverAlongRuns16(runs.data() + offset, src.data() + offset, lengths.data() + offset,
+                                                 count, fields);
+                    SurfaceRows::OverPremultiplied16(rows.data() + offset, src.data() + offset, count, fields);
+                    SurfaceRows::OverPremultiplied16Mirrored(mirrored.data() + offset, src.data() + offset, count,
+                                                             fields);
+                    for (size_t i = size_t(offset); i < src.size(); ++i) {
+                        pixels[i] = SurfaceRows::Over16{fields}(src[i], pixels[i]);
+                        spread[i] = SurfaceRows::SpreadOver16{{fields}}(src[i], spread[i]);
+                    }
+                    const std::string where = "masks " + std::to_string(layout.masks[0]) + ", " +
+                                              std::to_string(layout.weightBits) + "-bit, " + std::to_string(count) +
+                                              " from " + std::to_string(offset);
+                    EXPECT_EQ(runs, expected) << "along runs, " << where;
+                    EXPECT_EQ(rows, expected) << "row, " << where;
+                    EXPECT_EQ(mirrored, expectedMirrored) << "mirrored, " << where;
+                    EXPECT_EQ(pixels, expected) << "pixel by pixel, " << where;
+                    if (layout.weightBits == 5) {
+                        EXPECT_EQ(spread, expected) << "spread pixel by pixel, " << where;
+                    }
                 }
     }
 }
