@@ -55,15 +55,18 @@ SWTRI_AVX2_INLINE V8 Below(V8 a, V8 b)
 // a > b, for lanes below 2^31.
 SWTRI_AVX2_INLINE V8 Above(V8 a, uint32_t b) { return _mm256_cmpgt_epi32(a, Set(b)); }
 
-// Each colour channel of a packed colour times f (0-255), >> 8; the alpha byte is dropped. In
-// 16-bit halves: a channel in the high byte of a half times f, taking the high 16 bits, is
-// (channel * f) >> 8 exactly.
+// Colour channels are scaled in 16-bit halves: a channel in the high byte of a half times a
+// factor f (0-255), taking the high 16 bits, is (channel * f) >> 8 exactly. Pairs puts f in both
+// halves of its lane; the two products leave red and blue, and green, in the low bytes.
+SWTRI_AVX2_INLINE V8 Pairs(V8 f) { return Or(f, Shl<16>(f)); }
+SWTRI_AVX2_INLINE V8 RedBlueTimes(V8 c, V8 pairs) { return _mm256_mulhi_epu16(_mm256_slli_epi16(c, 8), pairs); }
+SWTRI_AVX2_INLINE V8 GreenTimes(V8 c, V8 pairs) { return _mm256_mulhi_epu16(And(c, Set(0xFF00)), pairs); }
+
+// Each colour channel of a packed colour times f (0-255), >> 8; the alpha byte is dropped.
 SWTRI_AVX2_INLINE V8 ScalePacked(V8 c, V8 f)
 {
-    const V8 factor = Or(f, Shl<16>(f));
-    const V8 redBlue = _mm256_mulhi_epu16(_mm256_slli_epi16(c, 8), factor);
-    const V8 green = _mm256_mulhi_epu16(And(c, Set(0xFF00)), factor);
-    return Or(redBlue, _mm256_slli_epi16(green, 8));
+    const V8 pairs = Pairs(f);
+    return Or(RedBlueTimes(c, pairs), _mm256_slli_epi16(GreenTimes(c, pairs), 8));
 }
 
 // Each channel times its own factor, >> 8.
@@ -166,6 +169,16 @@ SWTRI_AVX2_INLINE V8 HeldQuotient(V8 n, __m256 reciprocal)
 
 // Source over an opaque 0x888 pixel; s is already scaled by sa.
 SWTRI_AVX2_INLINE V8 Blend888(V8 d, V8 s, V8 sa) { return Or(Set(0xFF000000u), Add(ScalePacked(d, Sub(Set(255), sa)), s)); }
+
+// Blend888 of the texel colour x not yet scaled by sa: both products of each channel are taken
+// before the channels are put together. Their sums stay below 255, so no half carries.
+SWTRI_AVX2_INLINE V8 Over888(V8 d, V8 x, V8 sa)
+{
+    const V8 take = Pairs(sa), keep = Sub(Set(0x00FF00FF), take);
+    const V8 redBlue = Add(RedBlueTimes(d, keep), RedBlueTimes(x, take));
+    const V8 green = Add(GreenTimes(d, keep), GreenTimes(x, take));
+    return Or(Set(0xFF000000u), Or(redBlue, _mm256_slli_epi16(green, 8)));
+}
 
 // One channel of the 0x8888 blend: (((dc * da) >> 8) * inv + sc * 256) / oa, held to 255.
 SWTRI_AVX2_INLINE V8 CompositeChannel(V8 dc, V8 sc, V8 da, V8 inv, __m256 reciprocal)
@@ -380,7 +393,7 @@ SWTRI_AVX2_INLINE void WritePixels(const Chunk<First>& c, const Sample& sample, 
             const V8 d = c.full ? _mm256_loadu_si256(reinterpret_cast<const V8*>(c.pixels))
                                 : _mm256_maskload_epi32(c.pixels, c.live);
             if (!_mm256_testz_si256(_mm256_andnot_si256(Or(opaque, kept), c.live), c.live)) {
-                out = Select(opaque, out, F == SWTri_Format::RGB888 ? Blend888(d, B ? x : ScalePacked(x, sa), sa)
+                out = Select(opaque, out, F == SWTri_Format::RGB888 ? (B ? Blend888(d, x, sa) : Over888(d, x, sa))
                                                                    : BlendChunk8888<B>(d, x, sa));
             }
             out = Select(kept, d, out);
