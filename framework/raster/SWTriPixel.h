@@ -178,9 +178,9 @@ public:
             }
         }
 #if SWTRI_AVX2_SPANS
-        if constexpr (T && A && !V && !C && !B && kPixelSize == 2) {
+        if constexpr (T && !V && !B && kPixelSize == 2) {
             if (SWTri_VectorisedSpans()) {
-                avx2::TexturedAlphaSpans16<F>(spans, count, dq, tex_);
+                avx2::TexturedSpans16<F, A, C>(spans, count, dq, tex_, k_);
                 return;
             }
         }

@@ -55,11 +55,18 @@ SWTRI_AVX2_INLINE V8 Below(V8 a, V8 b)
 // a > b, for lanes below 2^31.
 SWTRI_AVX2_INLINE V8 Above(V8 a, uint32_t b) { return _mm256_cmpgt_epi32(a, Set(b)); }
 
-// Each channel of a packed colour times f (0-255), >> 8.
+// Colour channels are scaled in 16-bit halves: a channel in the high byte of a half times a
+// factor f (0-255), taking the high 16 bits, is (channel * f) >> 8 exactly. Pairs puts f in both
+// halves of its lane; the two products leave red and blue, and green, in the low bytes.
+SWTRI_AVX2_INLINE V8 Pairs(V8 f) { return Or(f, Shl<16>(f)); }
+SWTRI_AVX2_INLINE V8 RedBlueTimes(V8 c, V8 pairs) { return _mm256_mulhi_epu16(_mm256_slli_epi16(c, 8), pairs); }
+SWTRI_AVX2_INLINE V8 GreenTimes(V8 c, V8 pairs) { return _mm256_mulhi_epu16(And(c, Set(0xFF00)), pairs); }
+
+// Each colour channel of a packed colour times f (0-255), >> 8; the alpha byte is dropped.
 SWTRI_AVX2_INLINE V8 ScalePacked(V8 c, V8 f)
 {
-    return Or(And(Shr<8>(Mul(And(c, Set(0xFF00FF)), f)), Set(0xFF00FF)),
-              And(Shr<8>(Mul(And(c, Set(0xFF00)), f)), Set(0xFF00)));
+    const V8 pairs = Pairs(f);
+    return Or(RedBlueTimes(c, pairs), _mm256_slli_epi16(GreenTimes(c, pairs), 8));
 }
 
 // Each channel times its own factor, >> 8.
@@ -162,6 +169,16 @@ SWTRI_AVX2_INLINE V8 HeldQuotient(V8 n, __m256 reciprocal)
 
 // Source over an opaque 0x888 pixel; s is already scaled by sa.
 SWTRI_AVX2_INLINE V8 Blend888(V8 d, V8 s, V8 sa) { return Or(Set(0xFF000000u), Add(ScalePacked(d, Sub(Set(255), sa)), s)); }
+
+// Blend888 of the texel colour x not yet scaled by sa: both products of each channel are taken
+// before the channels are put together. Their sums stay below 255, so no half carries.
+SWTRI_AVX2_INLINE V8 Over888(V8 d, V8 x, V8 sa)
+{
+    const V8 take = Pairs(sa), keep = Sub(Set(0x00FF00FF), take);
+    const V8 redBlue = Add(RedBlueTimes(d, keep), RedBlueTimes(x, take));
+    const V8 green = Add(GreenTimes(d, keep), GreenTimes(x, take));
+    return Or(Set(0xFF000000u), Or(redBlue, _mm256_slli_epi16(green, 8)));
+}
 
 // One channel of the 0x8888 blend: (((dc * da) >> 8) * inv + sc * 256) / oa, held to 255.
 SWTRI_AVX2_INLINE V8 CompositeChannel(V8 dc, V8 sc, V8 da, V8 inv, __m256 reciprocal)
@@ -376,7 +393,7 @@ SWTRI_AVX2_INLINE void WritePixels(const Chunk<First>& c, const Sample& sample, 
             const V8 d = c.full ? _mm256_loadu_si256(reinterpret_cast<const V8*>(c.pixels))
                                 : _mm256_maskload_epi32(c.pixels, c.live);
             if (!_mm256_testz_si256(_mm256_andnot_si256(Or(opaque, kept), c.live), c.live)) {
-                out = Select(opaque, out, F == SWTri_Format::RGB888 ? Blend888(d, B ? x : ScalePacked(x, sa), sa)
+                out = Select(opaque, out, F == SWTri_Format::RGB888 ? (B ? Blend888(d, x, sa) : Over888(d, x, sa))
                                                                    : BlendChunk8888<B>(d, x, sa));
             }
             out = Select(kept, d, out);
@@ -461,14 +478,40 @@ SWTRI_AVX2_INLINE V8 ScaleFields16(V8 d, V8 k)
     return Or(Or(Shl<redShift>(red), Shl<5>(green)), blue);
 }
 
-// The spans of the texture-alpha filler (no vertex or constant colour, nearest texels) into a
-// 16-bit destination, eight pixels at a time: each lane does what SWTriPixel.h's Textured does.
-template <SWTri_Format F>
-SWTRI_AVX2 void TexturedAlphaSpans16(Span* spans, int count, const int32_t* dq, const SWTri_TextureInfo& tex)
+// Eight 16-bit pixels from p, or the first n of them (the lanes beyond hold 0).
+SWTRI_AVX2_INLINE V8 Load16(const uint8_t* p, int32_t n)
+{
+    if (n >= 8)
+        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    uint16_t pixels[8] = {};
+    std::memcpy(pixels, p, size_t(n) * 2);
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)));
+}
+
+// The low halves of eight lanes to p as 16-bit pixels, or the first n of them.
+SWTRI_AVX2_INLINE void Store16(uint8_t* p, int32_t n, V8 pixels)
+{
+    const V8 low = And(pixels, Set(0xFFFF));
+    const __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(low, low), 0xD8));
+    if (n >= 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed);
+        return;
+    }
+    uint16_t out[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+    std::memcpy(p, out, size_t(n) * 2);
+}
+
+// The spans of a textured filler without vertex colours or filtering into a 16-bit destination,
+// eight pixels at a time: each lane does what SWTriPixel.h's Textured does.
+template <SWTri_Format F, bool A, bool C>
+SWTRI_AVX2 void TexturedSpans16(Span* spans, int count, const int32_t* dq, const SWTri_TextureInfo& tex,
+                                const SWTri_ConstColor& k)
 {
     const V8 lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const V8 laneU = Mul(lane, Set(uint32_t(dq[kWordU]))), laneV = Mul(lane, Set(uint32_t(dq[kWordV])));
     const V8 stepU = Set(uint32_t(dq[kWordU]) * 8), stepV = Set(uint32_t(dq[kWordV]) * 8);
+    const V8 alphaFactor = Set(C ? uint32_t(k.a) : 255);
     for (const Span* span = spans; span != spans + count; ++span) {
         Chunk<kWordU> c;
         c.pixels = nullptr;
@@ -483,20 +526,23 @@ SWTRI_AVX2 void TexturedAlphaSpans16(Span* spans, int count, const int32_t* dq, 
             const Sample sample = SampleOf<kWordU, false>(c, tex);
             c.words[0] = Add(c.words[0], stepU);
             c.words[1] = Add(c.words[1], stepV);
-            const V8 kept = _mm256_cmpgt_epi32(Set(9), sample.alpha);
-            if (_mm256_testz_si256(_mm256_andnot_si256(kept, c.live), c.live))
+            const V8 kept = A ? _mm256_cmpgt_epi32(Set(9), sample.alpha) : _mm256_setzero_si256();
+            if (A && _mm256_testc_si256(kept, c.live))
                 continue;
-            uint16_t before[8];
-            std::memcpy(before, out, size_t(c.full ? 8 : n) * 2);
-            const V8 d = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before)));
-            const V8 sa = sample.alpha;
-            const V8 blended = Add(Pack16<F>(ScalePacked(sample.color, sa)), ScaleFields16<F>(d, Shr<3>(Sub(Set(255), sa))));
-            V8 result = Select(Above(sa, 239), Pack16<F>(sample.color), blended);
-            result = And(Select(kept, d, result), Set(0xFFFF));
-            const V8 packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(result, result), 0xD8);
-            uint16_t after[8];
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(after), _mm256_castsi256_si128(packed));
-            std::memcpy(out, after, size_t(c.full ? 8 : n) * 2);
+            const V8 x = C ? ModulatePacked(sample.color, Set(uint32_t(k.r)), Set(uint32_t(k.g)), Set(uint32_t(k.b)))
+                           : sample.color;
+            V8 result = Pack16<F>(x);
+            if constexpr (A || C) {
+                const V8 sa = A && !C ? sample.alpha : Shr<8>(Mul(alphaFactor, A ? sample.alpha : Set(255)));
+                const V8 opaque = Above(sa, 239);
+                // Chunks of opaque texels alone, the common case, need not read the destination.
+                if (!_mm256_testc_si256(_mm256_andnot_si256(kept, opaque), c.live)) {
+                    const V8 d = Load16(out, n);
+                    const V8 blended = Add(Pack16<F>(ScalePacked(x, sa)), ScaleFields16<F>(d, Shr<3>(Sub(Set(255), sa))));
+                    result = Select(kept, d, Select(opaque, result, blended));
+                }
+            }
+            Store16(out, n, result);
         }
     }
 }

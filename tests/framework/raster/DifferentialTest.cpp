@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(PlainAndVectorSpans, SWTriDifferential, ::testing::Bool
 
 namespace {
 
-// Pictures of the texture at several scales and offsets, drawn by every 32-bit textured filler
-// with vector and with plain spans over the same random canvas, must be the same bytes.
+// Pictures of the texture at several scales and offsets, drawn by every textured filler with
+// vector and with plain spans over the same random canvas, must be the same bytes.
 void ExpectScaledPicturesMatchThePlainSpans(const SWTri_TextureInfo& texture, Random& rnd)
 {
     constexpr int kCanvasSide = 64;
@@ -181,7 +181,7 @@ void ExpectScaledPicturesMatchThePlainSpans(const SWTri_TextureInfo& texture, Ra
     } placements[] = {{1.0, 0.0, 0.0}, {1.0, 3.25, 2.5}, {1.5, -0.75, -0.5}, {2.0, 0.0, 0.0},
                       {2.0, 11.6, 7.3}, {3.7, -1.2, 8.1}, {1.0, 20.0, 10.5}, {1.25, 0.4, 0.0}};
     for (const FillerUnderTest& f : DistinctFillers()) {
-        if (!f.flags.T || SWTri_PixelSize(f.flags.format) != 4)
+        if (!f.flags.T)
             continue;
         for (const Placement& p : placements) {
             // A quad over the canvas whose u and v step 1 / scale texels a pixel.
@@ -219,7 +219,7 @@ TEST(SWTriVectorSpans, ScaledPicturesMatchThePlainSpans)
 {
     // Pictures drawn at a texel a pixel or finer, from inside the texture, across its left and
     // top edges and down to its last rows, where the vector spans load rows of texels instead of
-    // gathering them: every textured filler into 32 bits, vector against plain spans. Random
+    // gathering them: every textured filler, vector against plain spans. Random
     // texels, and white ones whose filtered sums are the largest the filter makes.
     constexpr int kWidth = 40, kHeight = 12;
     Random rnd(77);
