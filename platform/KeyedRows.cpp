@@ -26,7 +26,7 @@ template <typename Word> void CopyUnkeyedPlain(Word* dest, const Word* src, int 
 }
 
 template <typename Word>
-void FindSpans(const Word* row, int count, Word mask, Word key, std::vector<ShownSpan>& out)
+void FindSpans(const Word* row, int count, Word mask, Word key, std::vector<ShownSpan>& out, std::vector<Word>& packed)
 {
     for (int i = 0; i < count;) {
         if ((row[i] & mask) == key) {
@@ -36,26 +36,33 @@ void FindSpans(const Word* row, int count, Word mask, Word key, std::vector<Show
         const int start = i;
         while (i < count && (row[i] & mask) != key)
             ++i;
-        out.push_back({start, i - start});
+        out.push_back({start, i - start, packed.size()});
+        packed.insert(packed.end(), row + start, row + i);
     }
 }
 
-// Calls copy(at, first, n) for the part of each span within from..from + count - 1: dest index
-// `at`, row index `first`. Inlined always, so that the vector form's copy is inlined into it.
-template <typename Copy>
-__attribute__((always_inline)) inline void EachSpanPart(const ShownSpan* spans, int spanCount, int from, int count,
+// Calls copy(out, first, n) for the part of each span within from..from + count - 1 of each row:
+// `out` the destination word, `first` the packed index. Inlined always, so that the vector form's
+// copy is inlined into it.
+template <typename Word, typename Copy>
+__attribute__((always_inline)) inline void EachSpanPart(Word* dest, size_t destPitch, const ShownSpan* spans,
+                                                        const size_t* rowSpans, int rows, int from, int count,
                                                         Copy copy)
 {
     const int end = from + count;
-    for (int k = 0; k < spanCount && spans[k].start < end; ++k) {
-        const int first = std::max(spans[k].start, from), last = std::min(spans[k].start + spans[k].length, end);
-        if (last > first)
-            copy(first - from, first, last - first);
+    for (int r = 0; r < rows; ++r) {
+        Word* row = reinterpret_cast<Word*>(reinterpret_cast<uint8_t*>(dest) + destPitch * size_t(r)) - from;
+        for (size_t k = rowSpans[r]; k < rowSpans[r + 1] && spans[k].start < end; ++k) {
+            const int first = std::max(spans[k].start, from), last = std::min(spans[k].start + spans[k].length, end);
+            if (last > first)
+                copy(row + first, spans[k].packedAt + size_t(first - spans[k].start), last - first);
+        }
     }
 }
 
 template <typename Word>
-void CopySpans(Word* dest, const Word* row, const ShownSpan* spans, int spanCount, int from, int count);
+void CopySpans(Word* dest, size_t destPitch, const Word* packed, const ShownSpan* spans, const size_t* rowSpans,
+               int rows, int from, int count);
 
 #if KEYED_ROWS_AVX2
 using V = __m256i;
@@ -163,47 +170,54 @@ __attribute__((target("avx2"))) int CopyShowing16Avx2(uint16_t* dest, const uint
 }
 
 template <typename Word>
-__attribute__((target("avx2"))) void CopySpansAvx2(Word* dest, const Word* row, const ShownSpan* spans, int spanCount,
-                                                   int from, int count)
+__attribute__((target("avx2"))) void CopySpansAvx2(Word* dest, size_t destPitch, const Word* packed,
+                                                   const ShownSpan* spans, const size_t* rowSpans, int rows, int from,
+                                                   int count)
 {
-    EachSpanPart(spans, spanCount, from, count,
-                 [&](int at, int first, int n) __attribute__((target("avx2"))) { CopyRun(dest + at, row + first, n); });
+    EachSpanPart(dest, destPitch, spans, rowSpans, rows, from, count,
+                 [&](Word* out, size_t first, int n)
+                     __attribute__((target("avx2"))) { CopyRun(out, packed + first, n); });
 }
 #endif
 
 template <typename Word>
-void CopySpans(Word* dest, const Word* row, const ShownSpan* spans, int spanCount, int from, int count)
+void CopySpans(Word* dest, size_t destPitch, const Word* packed, const ShownSpan* spans, const size_t* rowSpans,
+               int rows, int from, int count)
 {
 #if KEYED_ROWS_AVX2
     if (WideKeyedRows()) {
-        CopySpansAvx2(dest, row, spans, spanCount, from, count);
+        CopySpansAvx2(dest, destPitch, packed, spans, rowSpans, rows, from, count);
         return;
     }
 #endif
-    EachSpanPart(spans, spanCount, from, count,
-                 [&](int at, int first, int n) { std::copy_n(row + first, n, dest + at); });
+    EachSpanPart(dest, destPitch, spans, rowSpans, rows, from, count,
+                 [&](Word* out, size_t first, int n) { std::copy_n(packed + first, n, out); });
 }
 
 } // namespace
 
-void FindShownSpans(const uint32_t* row, int count, uint32_t mask, uint32_t key, std::vector<ShownSpan>& out)
+void FindShownSpans(const uint32_t* row, int count, uint32_t mask, uint32_t key, std::vector<ShownSpan>& out,
+                    std::vector<uint32_t>& packed)
 {
-    FindSpans(row, count, mask, key, out);
+    FindSpans(row, count, mask, key, out, packed);
 }
 
-void FindShownSpans(const uint16_t* row, int count, uint16_t mask, uint16_t key, std::vector<ShownSpan>& out)
+void FindShownSpans(const uint16_t* row, int count, uint16_t mask, uint16_t key, std::vector<ShownSpan>& out,
+                    std::vector<uint16_t>& packed)
 {
-    FindSpans(row, count, mask, key, out);
+    FindSpans(row, count, mask, key, out, packed);
 }
 
-void CopyShownSpans(uint32_t* dest, const uint32_t* row, const ShownSpan* spans, int spanCount, int from, int count)
+void CopyShownSpans(uint32_t* dest, size_t destPitch, const uint32_t* packed, const ShownSpan* spans,
+                    const size_t* rowSpans, int rows, int from, int count)
 {
-    CopySpans(dest, row, spans, spanCount, from, count);
+    CopySpans(dest, destPitch, packed, spans, rowSpans, rows, from, count);
 }
 
-void CopyShownSpans(uint16_t* dest, const uint16_t* row, const ShownSpan* spans, int spanCount, int from, int count)
+void CopyShownSpans(uint16_t* dest, size_t destPitch, const uint16_t* packed, const ShownSpan* spans,
+                    const size_t* rowSpans, int rows, int from, int count)
 {
-    CopySpans(dest, row, spans, spanCount, from, count);
+    CopySpans(dest, destPitch, packed, spans, rowSpans, rows, from, count);
 }
 
 bool WideKeyedRows() { return gWideRows.load(std::memory_order_relaxed) && ProcessorHasAvx2(); }

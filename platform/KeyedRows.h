@@ -2,6 +2,7 @@
 // Rows of colour-keyed copies: each source word is copied unless its bits under a mask equal the
 // key, which leaves the destination's pixel as it was. On processors with AVX2 they take eight
 // 32-bit or sixteen 16-bit pixels at a time; both forms write the same pixels.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,17 +24,26 @@ void CopyUnkeyed16(uint16_t* dest, const uint16_t* src, int count, uint16_t mask
 void CopyShowing16(uint16_t* dest, const uint16_t* src, const uint32_t* alpha, int count,
                    const uint8_t* runs = nullptr);
 
-// A run of a row's pixels that keyed copies copy: where it starts, and how long it is.
+// A run of a row's pixels that keyed copies copy: where it starts, how long it is, and where its
+// pixels lie among the shown pixels packed one span after another.
 struct ShownSpan {
     int start;
     int length;
+    size_t packedAt;
 };
-// Appends the runs of the row's words whose bits under mask differ from key, left to right.
-void FindShownSpans(const uint32_t* row, int count, uint32_t mask, uint32_t key, std::vector<ShownSpan>& out);
-void FindShownSpans(const uint16_t* row, int count, uint16_t mask, uint16_t key, std::vector<ShownSpan>& out);
-// Copies what the row's spans (sorted, apart) hold of its pixels from..from + count - 1 to
-// dest..dest + count - 1: a keyed copy that reads and writes only the pixels it copies.
-void CopyShownSpans(uint32_t* dest, const uint32_t* row, const ShownSpan* spans, int spanCount, int from, int count);
-void CopyShownSpans(uint16_t* dest, const uint16_t* row, const ShownSpan* spans, int spanCount, int from, int count);
+// Appends the runs of the row's words whose bits under mask differ from key, left to right, and
+// their pixels to `packed`.
+void FindShownSpans(const uint32_t* row, int count, uint32_t mask, uint32_t key, std::vector<ShownSpan>& out,
+                    std::vector<uint32_t>& packed);
+void FindShownSpans(const uint16_t* row, int count, uint16_t mask, uint16_t key, std::vector<ShownSpan>& out,
+                    std::vector<uint16_t>& packed);
+// Copies `rows` rows' shown pixels from..from + count - 1 to dest..dest + count - 1, the next
+// row `destPitch` bytes on, reading them from `packed`: a keyed copy that reads only the pixels
+// it copies, in one stream, and writes only them. Row r's spans (sorted, apart) are
+// spans[rowSpans[r]] up to spans[rowSpans[r + 1]].
+void CopyShownSpans(uint32_t* dest, size_t destPitch, const uint32_t* packed, const ShownSpan* spans,
+                    const size_t* rowSpans, int rows, int from, int count);
+void CopyShownSpans(uint16_t* dest, size_t destPitch, const uint16_t* packed, const ShownSpan* spans,
+                    const size_t* rowSpans, int rows, int from, int count);
 
 } // namespace plat

@@ -96,17 +96,16 @@ bool Surface::Blt(const PixelRect& to, const Surface& source, const PixelRect& f
     const bool sameSize = to.width == from.width && to.height == from.height;
     // Keyed copies from another surface go along the runs it remembers of its shown pixels.
     const bool alongSpans = sameSize && useKey && &source != this;
-    if (alongSpans)
-        source.FindShownSpansOnce();
     ForgetShownSpans();
+    if (alongSpans) {
+        source.FindShownSpansOnce();
+        source.CopyShownPixels(Row(to.y) + size_t(to.x) * bytes, pitch_, from);
+        return true;
+    }
     for (int dy = 0; dy < to.height; ++dy) {
         int sy = from.y + (sameSize ? dy : int(int64_t(dy) * from.height / to.height));
         const uint8_t* in = sourceRow(sy);
         uint8_t* out = Row(to.y + dy);
-        if (alongSpans) {
-            source.CopyShownPixels(out + size_t(to.x) * bytes, sy, from.x, to.width);
-            continue;
-        }
         if (sameSize) {
             CopyRow(out + size_t(to.x) * bytes, in + size_t(from.x) * bytes, to.width, useKey, key);
             continue;
@@ -144,23 +143,24 @@ void Surface::FindShownSpansOnce() const
         shownRows_.push_back(shownSpans_.size());
         if (format_.bitsPerPixel == 16)
             FindShownSpans(reinterpret_cast<const uint16_t*>(Row(y)), width_, uint16_t(colorBits), uint16_t(key),
-                           shownSpans_);
+                           shownSpans_, shownPixels16_);
         else
-            FindShownSpans(reinterpret_cast<const uint32_t*>(Row(y)), width_, colorBits, key, shownSpans_);
+            FindShownSpans(reinterpret_cast<const uint32_t*>(Row(y)), width_, colorBits, key, shownSpans_,
+                           shownPixels32_);
     }
     shownRows_.push_back(shownSpans_.size());
 }
 
-void Surface::CopyShownPixels(uint8_t* out, int y, int from, int count) const
+void Surface::CopyShownPixels(uint8_t* out, int outPitch, const PixelRect& from) const
 {
-    const ShownSpan* spans = shownSpans_.data() + shownRows_[size_t(y)];
-    const int spanCount = int(shownRows_[size_t(y) + 1] - shownRows_[size_t(y)]);
+    const ShownSpan* spans = shownSpans_.data();
+    const size_t* rowSpans = shownRows_.data() + from.y;
     if (format_.bitsPerPixel == 16)
-        CopyShownSpans(reinterpret_cast<uint16_t*>(out), reinterpret_cast<const uint16_t*>(Row(y)), spans, spanCount,
-                       from, count);
+        CopyShownSpans(reinterpret_cast<uint16_t*>(out), size_t(outPitch), shownPixels16_.data(), spans, rowSpans,
+                       from.height, from.x, from.width);
     else
-        CopyShownSpans(reinterpret_cast<uint32_t*>(out), reinterpret_cast<const uint32_t*>(Row(y)), spans, spanCount,
-                       from, count);
+        CopyShownSpans(reinterpret_cast<uint32_t*>(out), size_t(outPitch), shownPixels32_.data(), spans, rowSpans,
+                       from.height, from.x, from.width);
 }
 
 bool Surface::Fill(const PixelRect& rect, uint32_t value)

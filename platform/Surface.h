@@ -97,9 +97,14 @@ private:
     static bool Overlap(const PixelRect& a, const PixelRect& b);
     // The runs of each row's pixels that keyed copies from here copy, found when first needed.
     void FindShownSpansOnce() const;
-    void ForgetShownSpans() const { shownRows_.clear(); }
-    // Copies row `y`'s pixels from..from + count - 1 that keyed copies copy to `out`.
-    void CopyShownPixels(uint8_t* out, int y, int from, int count) const;
+    void ForgetShownSpans() const
+    {
+        shownRows_.clear();
+        shownPixels32_.clear();
+        shownPixels16_.clear();
+    }
+    // Copies the pixels of `from` that keyed copies copy to `out`, rows `outPitch` bytes apart.
+    void CopyShownPixels(uint8_t* out, int outPitch, const PixelRect& from) const;
     // Copies `count` pixels of a row; with `useKey`, those whose colour bits are `key` stay.
     void CopyRow(uint8_t* out, const uint8_t* in, int count, bool useKey, uint32_t key) const;
     uint8_t* Row(int y) { return pixels_.data() + size_t(y) * size_t(pitch_); }
@@ -119,6 +124,9 @@ private:
     // entry the count. Empty while not found: any lock, drawing or key change forgets them.
     mutable std::vector<ShownSpan> shownSpans_;
     mutable std::vector<size_t> shownRows_;
+    // The spans' pixels packed, in the surface's word size: the copies read them in one stream.
+    mutable std::vector<uint32_t> shownPixels32_;
+    mutable std::vector<uint16_t> shownPixels16_;
 };
 
 } // namespace plat

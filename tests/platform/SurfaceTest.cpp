@@ -116,14 +116,17 @@ TEST(Surface, KeyedCopiesLeaveTheKeyedPixelsWideOrPlainAndWithinOneSurface)
         for (const Case& c : cases) {
             const uint32_t key = c.format.bitsPerPixel == 16 ? 0x001F : 0x00FF00FF;
             const uint32_t colorBits = c.format.ColorMask();
-            Surface source(90, 8, c.format), other(90, 8, c.format);
+            // A wider target: its rows lie further apart than the source's.
+            Surface source(90, 8, c.format), other(120, 8, c.format);
             Surface& target = c.sameSurface ? source : other;
             std::vector<uint32_t> pixels(size_t(90 * 8));
             for (uint32_t& p : pixels) // keyed runs of a few pixels; bits outside the colour vary
                 p = c.keyInPicture && random() % 3 == 0 ? key | (random() & ~colorBits) : random();
             Paint(source, pixels);
-            if (!c.sameSurface)
-                Paint(other, std::vector<uint32_t>(pixels.rbegin(), pixels.rend()));
+            std::vector<uint32_t> behind(size_t(120 * 8));
+            for (uint32_t& p : behind)
+                p = random();
+            Paint(other, behind);
             source.SetColorKey(key | 0xAB000000); // bits outside the colour are not compared
             std::vector<std::vector<uint32_t>> expected, before;
             for (int y = 0; y < 8; ++y) {
