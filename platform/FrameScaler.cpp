@@ -219,9 +219,9 @@ void FrameScaler::BlendPixel(const RowPair& rows, uint8_t* out, int x) const
 int FrameScaler::BlendBlocks(const RowPair& rows, uint8_t* out, int x, int to) const
 {
 #ifdef FRAME_SCALER_AVX2
-    if (x % 16 == 0 && ProcessorHasAvx512())
+    if (vectorBits_ >= 512 && x % 16 == 0 && ProcessorHasAvx512())
         x = BlendBlocksAvx512(rows, blocks16_.data(), out, x, to);
-    if (x % 8 == 0 && ProcessorHasAvx2())
+    if (vectorBits_ >= 256 && x % 8 == 0 && ProcessorHasAvx2())
         x = BlendBlocksAvx2(rows, blocks8_.data(), out, x, to);
 #else
     (void)rows;

@@ -22,6 +22,9 @@ struct PixelRows {
 class FrameScaler {
 public:
     void Scale(const PixelRows& source, uint8_t* out, int outPitch, int outWidth, int outHeight, const PixelRect& area);
+    // The widest vectors the scale may use, in bits: 512, 256, or 0 for plain code. Every form
+    // gives the same bytes; tests hold each to the others. The processor still has the last word.
+    void LimitVectors(int bits) { vectorBits_ = bits; }
 
 private:
     // An output pixel's two source pixels and their weights, of 128. A pixel that falls on a
@@ -72,6 +75,7 @@ private:
     std::vector<Tap> columns_;
     std::vector<Block8> blocks8_;   // columns 8k .. 8k + 7
     std::vector<Block16> blocks16_; // columns 16k .. 16k + 15
+    int vectorBits_ = 512;
 };
 
 // The output pixels that a changed rectangle of a picture of sourceWidth x sourceHeight touches

@@ -88,7 +88,7 @@ TEST_P(ScalerAgainstSdl, ScalesAsSdlDoesWithinItsRoundingAndAPartAsTheWhole)
     int largest = 0;
     for (size_t i = 0; i < whole.pixels.size(); ++i)
         largest = std::max(largest, LargestChannelDifference(whole.pixels[i], expected.pixels[i]));
-    // SDL weighs in 128ths, we in 256ths: on noise the two roundings part by up to 3.
+    // SDL and we round at different steps: on noise the two part by up to 3.
     EXPECT_LE(largest, 3);
     if (scale.fromWidth == scale.toWidth && scale.fromHeight == scale.toHeight) {
         EXPECT_EQ(whole.pixels, source.pixels);
@@ -103,6 +103,25 @@ TEST_P(ScalerAgainstSdl, ScalesAsSdlDoesWithinItsRoundingAndAPartAsTheWhole)
             const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
             ASSERT_EQ(part.At(x, y), inside ? whole.At(x, y) : 0u) << x << "," << y;
         }
+}
+
+// The widest vectors, the narrower ones and plain code, on the full screen's scale and others.
+TEST(FrameScaler, GivesTheSameBytesWithEveryVectorWidth)
+{
+    for (const Scale scale : {Scale{1024, 768, 1280, 960}, Scale{37, 29, 91, 50}, Scale{80, 60, 64, 48},
+                              Scale{45, 32, 64, 45}, Scale{1, 1, 5, 3}}) {
+        const Picture source = Noise(scale.fromWidth, scale.fromHeight, 11);
+        auto scaled = [&](int vectorBits) {
+            FrameScaler scaler;
+            scaler.LimitVectors(vectorBits);
+            Picture out(scale.toWidth, scale.toHeight);
+            scaler.Scale(source.Rows(), out.Bytes(), out.Pitch(), out.width, out.height, {0, 0, out.width, out.height});
+            return out.pixels;
+        };
+        const std::vector<uint32_t> plain = scaled(0);
+        EXPECT_EQ(scaled(256), plain) << scale.fromWidth << " to " << scale.toWidth;
+        EXPECT_EQ(scaled(512), plain) << scale.fromWidth << " to " << scale.toWidth;
+    }
 }
 
 TEST(ScaledArea, HoldsEveryOutputPixelThatAChangedSourcePixelReaches)
