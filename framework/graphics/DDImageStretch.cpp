@@ -156,9 +156,11 @@ void DrawStretchedRows(const LockedSurface& target, const Rect& dest, const Texe
                        const Blend& blend)
 {
     const ptrdiff_t first = mirrored ? dest.width - 1 : 0, step = mirrored ? -1 : 1;
-    if constexpr (sizeof(Pixel) == 4 && std::is_same_v<Blend, NormalWhite<PairScale>>) {
+    constexpr bool kBytesRows = sizeof(Pixel) == 4 && std::is_same_v<Blend, NormalWhite<PairScale>>;
+    constexpr bool kMaskedRows = sizeof(Pixel) == 2 && std::is_same_v<Blend, NormalWhite<MaskScale>>;
+    if constexpr (kBytesRows || kMaskedRows) {
         // NormalWhite is SurfaceRows' blend: each source row is sampled once, in the order it
-        // is written, and blended four pixels at a time.
+        // is written, and blended many pixels at a time.
         std::vector<uint32_t> sampled(size_t(dest.width));
         for (int j = 0; j < dest.height; ++j) {
             if (j == 0 || rows[size_t(j)] != rows[size_t(j) - 1]) {
@@ -166,7 +168,11 @@ void DrawStretchedRows(const LockedSurface& target, const Rect& dest, const Texe
                 for (int i = 0; i < dest.width; ++i)
                     sampled[size_t(first + i * step)] = texels[row + size_t(columns[size_t(i)])];
             }
-            SurfaceRows::OverPremultiplied(target.Row<uint32_t>(dest.y + j) + dest.x, sampled.data(), dest.width);
+            Pixel* out = target.Row<Pixel>(dest.y + j) + dest.x;
+            if constexpr (kBytesRows)
+                SurfaceRows::OverPremultiplied(out, sampled.data(), dest.width);
+            else
+                SurfaceRows::OverPremultiplied16(out, sampled.data(), dest.width, blend.scale.channels.MaskFields16());
         }
         return;
     }
