@@ -32,15 +32,24 @@ bool DifferingBytes(const uint8_t* a, const uint8_t* b, size_t size, size_t* fir
 const std::vector<PixelRect>& FrameChanges::Update(const uint8_t* frame, int pitch, int width, int height,
                                                    int bytesPerPixel)
 {
+    const size_t rowBytes = size_t(std::max(width, 0)) * size_t(bytesPerPixel);
+    copy_.resize(rowBytes * size_t(std::max(height, 0)));
+    return Update(frame, pitch, width, height, bytesPerPixel, copy_.data(), int(rowBytes));
+}
+
+const std::vector<PixelRect>& FrameChanges::Update(const uint8_t* frame, int pitch, int width, int height,
+                                                   int bytesPerPixel, uint8_t* kept, int keptPitch)
+{
     changed_.clear();
     const size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
-    if (!valid_ || width != width_ || height != height_ || bytesPerPixel != bytesPerPixel_) {
+    auto keptRow = [&](int y) { return kept + size_t(y) * size_t(keptPitch); };
+    if (!valid_ || width != width_ || height != height_ || bytesPerPixel != bytesPerPixel_ || kept != keptAt_) {
         width_ = width;
         height_ = height;
         bytesPerPixel_ = bytesPerPixel;
-        copy_.resize(rowBytes * size_t(std::max(height, 0)));
+        keptAt_ = kept;
         for (int y = 0; y < height; ++y)
-            std::memcpy(copy_.data() + size_t(y) * rowBytes, frame + size_t(y) * size_t(pitch), rowBytes);
+            std::memcpy(keptRow(y), frame + size_t(y) * size_t(pitch), rowBytes);
         valid_ = true;
         if (width > 0 && height > 0)
             changed_.push_back({0, 0, width, height});
@@ -51,12 +60,12 @@ const std::vector<PixelRect>& FrameChanges::Update(const uint8_t* frame, int pit
         int left = width, right = -1, top = -1, bottom = -1;
         for (int y = band; y < band + rows; ++y) {
             const uint8_t* row = frame + size_t(y) * size_t(pitch);
-            uint8_t* kept = copy_.data() + size_t(y) * rowBytes;
+            uint8_t* was = keptRow(y);
             size_t first = 0, last = 0;
-            if (!DifferingBytes(row, kept, rowBytes, &first, &last))
+            if (!DifferingBytes(row, was, rowBytes, &first, &last))
                 continue;
             const int from = int(first / size_t(bytesPerPixel)), to = int(last / size_t(bytesPerPixel));
-            std::memcpy(kept + size_t(from) * size_t(bytesPerPixel), row + size_t(from) * size_t(bytesPerPixel),
+            std::memcpy(was + size_t(from) * size_t(bytesPerPixel), row + size_t(from) * size_t(bytesPerPixel),
                         size_t(to - from + 1) * size_t(bytesPerPixel));
             left = std::min(left, from);
             right = std::max(right, to);

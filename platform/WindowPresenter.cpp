@@ -293,25 +293,33 @@ bool WindowPresenter::PresentToWindow(const SurfaceLock& frame, const PixelRect&
     }
     if (repaint_)
         changes_.Forget();
-    const uint8_t* first = frame.pixels + size_t(from.y) * size_t(frame.pitch) + size_t(from.x) * size_t(frame.format.BytesPerPixel());
-    const std::vector<PixelRect>& changed = changes_.Update(first, frame.pitch, from.width, from.height, frame.format.BytesPerPixel());
-    if (changed.empty() && !repaint_)
-        return true;
+    const size_t bytes = size_t(frame.format.BytesPerPixel());
+    const uint8_t* first = frame.pixels + size_t(from.y) * size_t(frame.pitch) + size_t(from.x) * bytes;
     const PixelRect target = OutputRect(to, window->w, window->h);
-    if (window->format->BytesPerPixel != 4)
+    if (window->format->BytesPerPixel != 4) {
+        if (changes_.Update(first, frame.pitch, from.width, from.height, int(bytes)).empty() && !repaint_)
+            return true;
         return PresentConverted(frame, from, target, *window);
+    }
 
-    const PixelRows source = SourceInWindowFormat(frame, from, *window);
     if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) != 0)
         return Fail("SDL_LockSurface");
     auto* pixels = static_cast<uint8_t*>(window->pixels);
     uint8_t* picture = pixels + ptrdiff_t(target.y) * window->pitch + ptrdiff_t(target.x) * 4;
     const bool scaled = target.width != from.width || target.height != from.height;
+    // Unscaled, in the frame's own layout and wholly inside, the window's buffer holds the frame
+    // as last shown: the changes are found against it and copied straight in.
+    const bool direct = !scaled && SameLayout(frame.format, *window->format)
+                        && Clipped(target, window->w, window->h) == target;
+    const std::vector<PixelRect>& changed =
+        direct ? changes_.Update(first, frame.pitch, from.width, from.height, int(bytes), picture, window->pitch)
+               : changes_.Update(first, frame.pitch, from.width, from.height, int(bytes));
     std::vector<SDL_Rect> shown;
+    const PixelRows source = direct || changed.empty() ? PixelRows{} : SourceInWindowFormat(frame, from, *window);
     for (const PixelRect& out : scaled ? ScaledParts(changed, from, target) : changed) {
         if (scaled) {
             scaler_.Scale(source, picture, window->pitch, target.width, target.height, out);
-        } else {
+        } else if (!direct) {
             for (int y = out.y; y < out.y + out.height; ++y)
                 std::memcpy(picture + ptrdiff_t(y) * window->pitch + ptrdiff_t(out.x) * 4,
                             source.pixels + size_t(y) * size_t(source.pitch) + size_t(out.x) * 4, size_t(out.width) * 4);
@@ -327,6 +335,8 @@ bool WindowPresenter::PresentToWindow(const SurfaceLock& frame, const PixelRect&
         repaint_ = false;
         return SDL_UpdateWindowSurface(window_) == 0 || Fail("SDL_UpdateWindowSurface");
     }
+    if (shown.empty())
+        return true;
     return SDL_UpdateWindowSurfaceRects(window_, shown.data(), int(shown.size())) == 0
            || Fail("SDL_UpdateWindowSurfaceRects");
 }

@@ -174,15 +174,32 @@ TEST(FrameChanges, ReportsTheWholeFrameFirstThenOnlyWhatChangedBandByBand)
     EXPECT_EQ(update(), (std::vector<PixelRect>{{0, 0, 40, 40}}));
     Picture smaller = Noise(20, 10, 1);
     EXPECT_EQ(changes.Update(smaller.Bytes(), smaller.Pitch(), 20, 10, 4), (std::vector<PixelRect>{{0, 0, 20, 10}}));
+
+    // Against a picture of the caller's, wider than the frame: taken whole at first, then
+    // brought up to date where the frame changed, the rest of its rows left alone.
+    Picture kept(24, 10);
+    auto updateKept = [&] { return changes.Update(smaller.Bytes(), smaller.Pitch(), 20, 10, 4, kept.Bytes(), kept.Pitch()); };
+    EXPECT_EQ(updateKept(), (std::vector<PixelRect>{{0, 0, 20, 10}})) << "another picture than last time";
+    smaller.At(19, 9) ^= 1;
+    EXPECT_EQ(updateKept(), (std::vector<PixelRect>{{19, 9, 1, 1}}));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(kept.At(x, y), x < 20 ? smaller.At(x, y) : 0u) << x << "," << y;
 }
 
-// Full screen without the card: bands that changed next to each other, and one apart, are scaled
-// into the window's own buffer, which then holds the whole new frame scaled, nothing stale.
-TEST(SoftwarePresenting, FullScreenLeavesTheWholeChangedFrameScaledInTheWindow)
+// Without the card, in a window of the frame's size and full screen: bands that changed next to
+// each other, and one apart, are copied or scaled into the window's own buffer, which then holds
+// the whole new frame, nothing stale.
+class SoftwarePresenting : public testing::TestWithParam<Scale> {};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, SoftwarePresenting, testing::Values(Scale{64, 48, 64, 48}, Scale{64, 48, 80, 60}));
+
+TEST_P(SoftwarePresenting, LeavesTheWholeChangedFrameInTheWindow)
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    const int width = 64, height = 48, outWidth = 80, outHeight = 60;
+    const int width = GetParam().fromWidth, height = GetParam().fromHeight;
+    const int outWidth = GetParam().toWidth, outHeight = GetParam().toHeight;
     SDL_Window* window = SDL_CreateWindow("present", 0, 0, outWidth, outHeight, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
