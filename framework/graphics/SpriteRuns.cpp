@@ -16,26 +16,28 @@ Coverage CoverageOf(uint32_t word)
 
 template <typename Pixel> SpriteRuns<Pixel>::SpriteRuns(const uint32_t* native, int width, int height)
 {
+    std::vector<uint16_t> edges;
     for (int y = 0; y < height; ++y) {
         opaque_.rowStarts.push_back(uint32_t(opaque_.runs.size()));
         longRuns_.rowStarts.push_back(uint32_t(longRuns_.runs.size()));
-        edgeRowStarts_.push_back(uint32_t(edgeX_.size()));
-        Encode(native + size_t(y) * size_t(width), width);
+        groupRowStarts_.push_back(uint32_t(groupX_.size()));
+        Encode(native + size_t(y) * size_t(width), width, edges);
     }
     for (Runs* kind : {&opaque_, &longRuns_}) {
         kind->rowStarts.push_back(uint32_t(kind->runs.size()));
         kind->rowStarts.shrink_to_fit();
         kind->runs.shrink_to_fit();
     }
-    edgeRowStarts_.push_back(uint32_t(edgeX_.size()));
+    groupRowStarts_.push_back(uint32_t(groupX_.size()));
     opaqueWords_.shrink_to_fit();
     longRunWords_.shrink_to_fit();
-    edgeX_.shrink_to_fit();
-    edgeWords_.shrink_to_fit();
+    groupX_.shrink_to_fit();
+    groups_.shrink_to_fit();
 }
 
-template <typename Pixel> void SpriteRuns<Pixel>::Encode(const uint32_t* row, int width)
+template <typename Pixel> void SpriteRuns<Pixel>::Encode(const uint32_t* row, int width, std::vector<uint16_t>& edges)
 {
+    edges.clear();
     for (int x = 0; x < width;) {
         const Coverage coverage = CoverageOf(row[x]);
         int end = x + 1;
@@ -50,18 +52,33 @@ template <typename Pixel> void SpriteRuns<Pixel>::Encode(const uint32_t* row, in
             longRunWords_.insert(longRunWords_.end(), row + x, row + end);
         } else if (coverage == Coverage::Partial) {
             for (int i = x; i < end; ++i)
-                edgeX_.push_back(uint16_t(i));
-            edgeWords_.insert(edgeWords_.end(), row + x, row + end);
+                edges.push_back(uint16_t(i));
         }
         x = end;
+    }
+    EncodeGroups(row, width, edges);
+}
+
+// Each group starts at the first edge pixel no group has taken, or ends at the row's end when it
+// would pass it, so that a whole row's groups lie inside it.
+template <typename Pixel>
+void SpriteRuns<Pixel>::EncodeGroups(const uint32_t* row, int width, const std::vector<uint16_t>& edges)
+{
+    for (size_t i = 0; i < edges.size();) {
+        const int start = std::max(0, std::min<int>(edges[i], width - kEdgeGroupWidth));
+        Group group;
+        for (; i < edges.size() && edges[i] < start + kEdgeGroupWidth; ++i)
+            group.Set(edges[i] - start, row[edges[i]]);
+        groupX_.push_back(uint16_t(start));
+        groups_.push_back(group);
     }
 }
 
 template <typename Pixel> size_t SpriteRuns<Pixel>::Bytes() const
 {
     size_t bytes = opaqueWords_.size() * sizeof(Pixel) + longRunWords_.size() * sizeof(uint32_t)
-                   + edgeRowStarts_.size() * sizeof(uint32_t) + edgeX_.size() * sizeof(uint16_t)
-                   + edgeWords_.size() * sizeof(uint32_t);
+                   + groupRowStarts_.size() * sizeof(uint32_t) + groupX_.size() * sizeof(uint16_t)
+                   + groups_.size() * sizeof(Group);
     for (const Runs* kind : {&opaque_, &longRuns_})
         bytes += kind->rowStarts.size() * sizeof(uint32_t) + kind->runs.size() * sizeof(Run);
     return bytes;

@@ -1,9 +1,11 @@
 #pragma once
 // A sprite encoded for drawing onto surfaces of one pixel size (uint32_t or uint16_t): per row,
-// its opaque runs as display words ready to copy, and its partly transparent pixels as the
-// premultiplied display-format words with their alpha; transparent pixels are left out, so that
-// drawing reads only what it writes. Made from an image's display-format words, it goes with
-// them (MemoryImage::GetSpriteRuns).
+// its opaque runs as display words ready to copy, its long partly transparent runs as the
+// premultiplied display-format words with their alpha, and its other partly transparent pixels
+// in edge groups of eight, as that size's blend takes them; transparent pixels are left out.
+// Made from an image's display-format words, it goes with them (MemoryImage::GetSpriteRuns).
+#include "framework/graphics/EdgeGroup.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +26,11 @@ public:
     SpriteRuns(const uint32_t* native, int width, int height);
 
     // Draws columns [from, from + count) of row y onto out[0 .. count), or onto out[count - 1]
-    // leftward when Mirrored: opaque runs copied, the other pixels through over(word, d) one by
-    // one and over.Run(dest, words, n, Mirrored) along long runs (dest[i] taking word n - 1 - i
-    // when mirrored). Each kind goes in a loop of its own, since none overlaps another: a loop
-    // over one kind keeps its branches foreseeable.
+    // leftward when Mirrored: opaque runs copied, long runs through over.Run(dest, words, n,
+    // Mirrored) (dest[i] taking word n - 1 - i when mirrored), and edge groups through
+    // over.Groups, or over.Lane one pixel at a time where the cut goes through a group. Each kind
+    // goes in a loop of its own, since none overlaps another: a loop over one kind keeps its
+    // branches foreseeable.
     template <bool Mirrored, typename Over>
     void DrawRow(int y, int from, int count, Pixel* out, const Over& over) const
     {
@@ -40,16 +43,7 @@ public:
         EachRunIn<Mirrored>(longRuns_, y, from, count, out, [&](Pixel* dest, uint32_t at, int n) {
             over.Run(dest, longRunWords_.data() + at, n, Mirrored);
         });
-        const int end = from + count;
-        const Over blend = over; // a copy of its own, which the stores below cannot touch
-        const uint16_t* x = edgeX_.data() + edgeRowStarts_[size_t(y)];
-        const uint16_t* last = edgeX_.data() + edgeRowStarts_[size_t(y) + 1];
-        if (from > 0)
-            x = std::lower_bound(x, last, from);
-        for (const uint32_t* word = edgeWords_.data() + (x - edgeX_.data()); x != last && *x < end; ++x, ++word) {
-            Pixel& d = out[Mirrored ? end - 1 - *x : *x - from];
-            d = blend(*word, d);
-        }
+        DrawGroups<Mirrored>(y, from, count, out, over);
     }
 
     size_t Bytes() const;
@@ -65,7 +59,48 @@ private:
         std::vector<Run> runs;
     };
 
-    void Encode(const uint32_t* row, int width);
+    using Group = EdgeGroupFor<Pixel>;
+
+    void Encode(const uint32_t* row, int width, std::vector<uint16_t>& edges);
+    void EncodeGroups(const uint32_t* row, int width, const std::vector<uint16_t>& edges);
+
+    // The groups wholly inside the cut together, the few it goes through a lane at a time.
+    template <bool Mirrored, typename Over>
+    void DrawGroups(int y, int from, int count, Pixel* out, const Over& over) const
+    {
+        const int end = from + count;
+        const uint16_t* first = groupX_.data() + groupRowStarts_[size_t(y)];
+        const uint16_t* last = groupX_.data() + groupRowStarts_[size_t(y) + 1];
+        if (from > 0)
+            first = std::lower_bound(first, last, from - (kEdgeGroupWidth - 1));
+        while (last != first && last[-1] >= end)
+            --last;
+        const uint16_t* inside = first;
+        while (inside != last && *inside < from)
+            ++inside;
+        const uint16_t* beyond = last;
+        while (beyond != inside && beyond[-1] + kEdgeGroupWidth > end)
+            --beyond;
+        over.Groups(out, groups_.data() + (inside - groupX_.data()),
+                    GroupPlaces{inside, int(beyond - inside), Mirrored ? end - kEdgeGroupWidth : -from, Mirrored});
+        DrawCutGroups<Mirrored>(first, inside, from, end, out, over);
+        DrawCutGroups<Mirrored>(beyond, last, from, end, out, over);
+    }
+
+    template <bool Mirrored, typename Over>
+    void DrawCutGroups(const uint16_t* x, const uint16_t* stop, int from, int end, Pixel* out, const Over& over) const
+    {
+        for (; x != stop; ++x) {
+            const Group& group = groups_[size_t(x - groupX_.data())];
+            for (int lane = 0; lane < kEdgeGroupWidth; ++lane) {
+                const int column = *x + lane;
+                if (column >= from && column < end) {
+                    Pixel& d = out[Mirrored ? end - 1 - column : column - from];
+                    d = over.Lane(group, lane, d);
+                }
+            }
+        }
+    }
 
     template <bool Mirrored, typename Draw>
     static void EachRunIn(const Runs& kind, int y, int from, int count, Pixel* out, const Draw& draw)
@@ -84,10 +119,10 @@ private:
     Runs opaque_, longRuns_;
     std::vector<Pixel> opaqueWords_;
     std::vector<uint32_t> longRunWords_;
-    // The partly transparent pixels of shorter runs: each row's first, their columns and words.
-    std::vector<uint32_t> edgeRowStarts_;
-    std::vector<uint16_t> edgeX_;
-    std::vector<uint32_t> edgeWords_;
+    // The edge groups: each row's first, their first columns (rising along a row) and lanes.
+    std::vector<uint32_t> groupRowStarts_;
+    std::vector<uint16_t> groupX_;
+    std::vector<Group> groups_;
 };
 
 extern template class SpriteRuns<uint32_t>;

@@ -3,6 +3,8 @@
 // XBGR8888), and 16-bit layouts with contiguous fields. Where SSE2 is available they take four
 // 32-bit or eight 16-bit pixels at a time; every form gives the bits of the per-pixel
 // arithmetic, and each writes 0 in the bits outside the colour fields.
+#include "framework/graphics/EdgeGroup.h"
+
 #include <array>
 #include <cstdint>
 
@@ -65,17 +67,39 @@ void OverPremultiplied16Mirrored(uint16_t* dest, const uint32_t* src, int count,
 // The low 16 bits of each source word.
 void LowHalves(uint16_t* dest, const uint32_t* src, int count);
 
+// d's fields each times k / 32 (k 0-31), floored in place, on layouts where green lies between
+// red and blue (5-6-5, 5-5-5): all three fields at once with green moved up 16 bits, as no
+// product of a field and a weight below 32 reaches the next field.
+inline uint16_t SpreadKept(uint16_t d, uint32_t k, uint32_t green, uint32_t redBlue)
+{
+    const uint32_t t = ((((d & green) << 16 | (d & redBlue)) * k) >> 5) & (green << 16 | redBlue);
+    return uint16_t(t >> 16 | t);
+}
+
+// Edge groups over a row (SpriteRuns::DrawRow), in vectors up to vectorBits wide (0: plain
+// code); every width writes the same pixels.
+void OverGroups(uint32_t* dest, const EdgeGroup32* groups, const GroupPlaces& places, int vectorBits);
+// With 5-bit weights on 5-6-5 and 5-5-5 (SpreadKept).
+void SpreadOverGroups16(uint16_t* dest, const EdgeGroup16* groups, const GroupPlaces& places, const Fields16& fields,
+                        int vectorBits);
+
 // The blends of a sprite's partly transparent pixels (SpriteRuns::DrawRow), onto 32-bit
-// layouts with byte fields and onto 16-bit ones: a pixel at a time, and along a long run through
-// the rows above, dest[i] taking src[count - 1 - i] when mirrored.
+// layouts with byte fields and onto 16-bit ones: along a long run through the rows above,
+// dest[i] taking src[count - 1 - i] when mirrored, and by edge groups, whole or a lane at a time.
 struct Over32 {
-    uint32_t operator()(uint32_t s, uint32_t d) const { return OverPixel(s, d); }
+    int vectorBits = 256;
+
     void Run(uint32_t* dest, const uint32_t* src, int count, bool mirrored) const
     {
         if (mirrored)
             OverPremultipliedMirrored(dest, src, count);
         else
             OverPremultiplied(dest, src, count);
+    }
+    uint32_t Lane(const EdgeGroup32& group, int lane, uint32_t d) const { return OverPixel(group.words[lane], d); }
+    void Groups(uint32_t* dest, const EdgeGroup32* groups, const GroupPlaces& places) const
+    {
+        OverGroups(dest, groups, places, vectorBits);
     }
 };
 
@@ -90,18 +114,35 @@ struct Over16 {
         else
             OverPremultiplied16(dest, src, count, fields);
     }
+    uint16_t Lane(const EdgeGroup16& group, int lane, uint16_t d) const
+    {
+        const uint32_t keep = group.keep[lane] >> 8;
+        return keep ? uint16_t(fields.Kept(d, 256 - keep) + group.colour[lane]) : d;
+    }
+    void Groups(uint16_t* dest, const EdgeGroup16* groups, const GroupPlaces& places) const
+    {
+        GroupsLaneByLane(dest, groups, places, [this](const EdgeGroup16& g, int i, uint16_t d) { return Lane(g, i, d); });
+    }
 };
 
-// Over16 with 5-bit weights where green lies between red and blue (5-6-5, 5-5-5): a pixel's
-// three fields at once, green moved up 16 bits, as no product of a field and a weight below 32
-// reaches the next field.
+// Over16 with 5-bit weights where green lies between red and blue (5-6-5, 5-5-5).
 struct SpreadOver16 : Over16 {
+    int vectorBits = 128;
+
+    uint32_t Green() const { return fields.masks[1]; }
+    uint32_t RedBlue() const { return fields.masks[0] | fields.masks[2]; }
     uint16_t operator()(uint32_t s, uint16_t d) const
     {
-        const uint32_t green = fields.masks[1], redBlue = fields.masks[0] | fields.masks[2];
-        const uint32_t k = (256 - (s >> 24)) >> 3;
-        const uint32_t t = ((((d & green) << 16 | (d & redBlue)) * k) >> 5) & (green << 16 | redBlue);
-        return s >> 24 ? uint16_t((t >> 16 | t) + s) : d;
+        return s >> 24 ? uint16_t(SpreadKept(d, (256 - (s >> 24)) >> 3, Green(), RedBlue()) + s) : d;
+    }
+    uint16_t Lane(const EdgeGroup16& group, int lane, uint16_t d) const
+    {
+        const uint32_t keep = group.keep[lane];
+        return keep ? uint16_t(SpreadKept(d, keep >> 11, Green(), RedBlue()) + group.colour[lane]) : d;
+    }
+    void Groups(uint16_t* dest, const EdgeGroup16* groups, const GroupPlaces& places) const
+    {
+        SpreadOverGroups16(dest, groups, places, fields, vectorBits);
     }
 };
 
