@@ -1,7 +1,7 @@
 #pragma once
-// Eight neighbouring pixels of a sprite's row, from one of its edge pixels on: the partly
-// transparent pixels the group draws, held as the blend for a surface's pixel size takes them,
-// and the others marked to be left as they are. A row's groups never draw the same pixel: where
+// Eight neighbouring pixels of a sprite's row, from one of its edge pixels on: the pixels the
+// group draws, held as the blend for a surface's pixel size takes them, and the others marked to
+// be left as they are. A row's groups never draw the same pixel: where
 // two overlap, each leaves the other's pixels as they are, so either may go first.
 #include <cstdint>
 #include <type_traits>
@@ -10,8 +10,8 @@ namespace Nubra {
 
 inline constexpr int kEdgeGroupWidth = 8;
 
-// For 32-bit surfaces: each drawn pixel's premultiplied word, and 0, which blends to nothing,
-// for the others.
+// For 32-bit surfaces: each drawn pixel's premultiplied word (an opaque one blends to itself),
+// and 0, which blends to nothing, for the others.
 struct EdgeGroup32 {
     uint32_t words[kEdgeGroupWidth] = {};
 

@@ -1,9 +1,10 @@
 #pragma once
 // A sprite encoded for drawing onto surfaces of one pixel size (uint32_t or uint16_t): per row,
-// its opaque runs as display words ready to copy, its long partly transparent runs as the
-// premultiplied display-format words with their alpha, and its other partly transparent pixels
-// in edge groups of eight, as that size's blend takes them; transparent pixels are left out.
-// Made from an image's display-format words, it goes with them (MemoryImage::GetSpriteRuns).
+// its other partly transparent pixels in edge groups of eight, as that size's blend takes them,
+// each group with the drawn pixels around its edge pixels; of the rest, its opaque runs as
+// display words ready to copy and its long partly transparent runs as the premultiplied
+// display-format words with their alpha. Transparent pixels are left out. Made from an image's
+// display-format words, it goes with them (MemoryImage::GetSpriteRuns).
 #include "framework/graphics/EdgeGroup.h"
 
 #include <algorithm>
@@ -18,8 +19,8 @@ template <typename Pixel> class SpriteRuns {
 public:
     // The widest row encoded: positions are 16-bit.
     static constexpr int kMaxWidth = 0xFFFF;
-    // Partly transparent runs this long are blended many pixels at a time; shorter ones, mostly
-    // the edges of a shape, a pixel at a time.
+    // Partly transparent runs this long are blended along the run; shorter ones, mostly the
+    // edges of a shape, in groups.
     static constexpr int kLongRun = 16;
 
     // From width x height premultiplied display-format words, alpha in the top byte.
@@ -61,8 +62,13 @@ private:
 
     using Group = EdgeGroupFor<Pixel>;
 
-    void Encode(const uint32_t* row, int width, std::vector<uint16_t>& edges);
-    void EncodeGroups(const uint32_t* row, int width, const std::vector<uint16_t>& edges);
+    // What a pixel is drawn as: an edge pixel (of a partly transparent run shorter than kLongRun)
+    // or a pixel that a group has taken, the others by their alpha.
+    enum class Kind : uint8_t { Clear, Opaque, Long, Edge, Grouped };
+
+    void Encode(const uint32_t* row, int width, std::vector<Kind>& kinds);
+    static void Classify(const uint32_t* row, int width, std::vector<Kind>& kinds);
+    void EncodeGroups(const uint32_t* row, int width, std::vector<Kind>& kinds);
 
     // The groups wholly inside the cut together, the few it goes through a lane at a time.
     template <bool Mirrored, typename Over>
