@@ -2,7 +2,7 @@
 
 namespace Nubra {
 
-template <typename Pixel> SpriteRuns<Pixel>::SpriteRuns(const uint32_t* native, int width, int height)
+template <typename Pixel> SpriteRuns<Pixel>::SpriteRuns(const uint32_t* native, int width, int height) : width_(width)
 {
     std::vector<Kind> kinds;
     for (int y = 0; y < height; ++y) {

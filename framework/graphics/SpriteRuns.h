@@ -35,16 +35,10 @@ public:
     template <bool Mirrored, typename Over>
     void DrawRow(int y, int from, int count, Pixel* out, const Over& over) const
     {
-        EachRunIn<Mirrored>(opaque_, y, from, count, out, [this](Pixel* dest, uint32_t at, int n) {
-            if constexpr (Mirrored)
-                std::reverse_copy(opaqueWords_.data() + at, opaqueWords_.data() + at + n, dest);
-            else
-                std::memcpy(dest, opaqueWords_.data() + at, size_t(n) * sizeof(Pixel));
-        });
-        EachRunIn<Mirrored>(longRuns_, y, from, count, out, [&](Pixel* dest, uint32_t at, int n) {
-            over.Run(dest, longRunWords_.data() + at, n, Mirrored);
-        });
-        DrawGroups<Mirrored>(y, from, count, out, over);
+        if (from == 0 && count == width_ && width_ >= kEdgeGroupWidth)
+            DrawRowPart<Mirrored, true>(y, from, count, out, over);
+        else
+            DrawRowPart<Mirrored, false>(y, from, count, out, over);
     }
 
     size_t Bytes() const;
@@ -62,6 +56,22 @@ private:
 
     using Group = EdgeGroupFor<Pixel>;
 
+    // DrawRow, Whole when the cut is the whole row: then nothing is cut and no run needs looking for.
+    template <bool Mirrored, bool Whole, typename Over>
+    void DrawRowPart(int y, int from, int count, Pixel* out, const Over& over) const
+    {
+        EachRunIn<Mirrored, Whole>(opaque_, y, from, count, out, [this](Pixel* dest, uint32_t at, int n) {
+            if constexpr (Mirrored)
+                std::reverse_copy(opaqueWords_.data() + at, opaqueWords_.data() + at + n, dest);
+            else
+                std::memcpy(dest, opaqueWords_.data() + at, size_t(n) * sizeof(Pixel));
+        });
+        EachRunIn<Mirrored, Whole>(longRuns_, y, from, count, out, [&](Pixel* dest, uint32_t at, int n) {
+            over.Run(dest, longRunWords_.data() + at, n, Mirrored);
+        });
+        DrawGroups<Mirrored, Whole>(y, from, count, out, over);
+    }
+
     // What a pixel is drawn as: an edge pixel (of a partly transparent run shorter than kLongRun)
     // or a pixel that a group has taken, the others by their alpha.
     enum class Kind : uint8_t { Clear, Opaque, Long, Edge, Grouped };
@@ -71,12 +81,17 @@ private:
     void EncodeGroups(const uint32_t* row, int width, std::vector<Kind>& kinds);
 
     // The groups wholly inside the cut together, the few it goes through a lane at a time.
-    template <bool Mirrored, typename Over>
+    template <bool Mirrored, bool Whole, typename Over>
     void DrawGroups(int y, int from, int count, Pixel* out, const Over& over) const
     {
         const int end = from + count;
         const uint16_t* first = groupX_.data() + groupRowStarts_[size_t(y)];
         const uint16_t* last = groupX_.data() + groupRowStarts_[size_t(y) + 1];
+        if constexpr (Whole) {
+            over.Groups(out, groups_.data() + (first - groupX_.data()),
+                        GroupPlaces{first, int(last - first), Mirrored ? end - kEdgeGroupWidth : 0, Mirrored});
+            return;
+        }
         if (from > 0)
             first = std::lower_bound(first, last, from - (kEdgeGroupWidth - 1));
         while (last != first && last[-1] >= end)
@@ -108,12 +123,17 @@ private:
         }
     }
 
-    template <bool Mirrored, typename Draw>
+    template <bool Mirrored, bool Whole, typename Draw>
     static void EachRunIn(const Runs& kind, int y, int from, int count, Pixel* out, const Draw& draw)
     {
         const int end = from + count;
         const Run* run = kind.runs.data() + kind.rowStarts[size_t(y)];
         const Run* last = kind.runs.data() + kind.rowStarts[size_t(y) + 1];
+        if constexpr (Whole) {
+            for (; run != last; ++run)
+                draw(Mirrored ? out + (end - run->x - run->length) : out + run->x, run->at, run->length);
+            return;
+        }
         if (from > 0)
             run = std::partition_point(run, last, [from](const Run& r) { return r.x + r.length <= from; });
         for (; run != last && run->x < end; ++run) {
@@ -122,6 +142,7 @@ private:
         }
     }
 
+    int width_;
     Runs opaque_, longRuns_;
     std::vector<Pixel> opaqueWords_;
     std::vector<uint32_t> longRunWords_;

@@ -81,9 +81,8 @@ __m128i OverFour(__m128i d, __m128i s)
     return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, _mm_add_epi32(scaled, s)));
 }
 
-// Four 32-bit or eight 16-bit lanes in reverse order.
+// Four 32-bit lanes in reverse order.
 __m128i Reversed32(__m128i v) { return _mm_shuffle_epi32(v, 0x1B); }
-__m128i Reversed16(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(v, 0x4E), 0x1B), 0x1B); }
 #endif
 
 #if SURFACE_ROWS_AVX2
@@ -470,36 +469,6 @@ void OverGroups(uint32_t* dest, const EdgeGroup32* groups, const GroupPlaces& pl
     }
 #endif
     GroupsLaneByLane(dest, groups, places, [](const EdgeGroup32& g, int i, uint32_t d) { return Over32{}.Lane(g, i, d); });
-}
-
-void SpreadOverGroups16(uint16_t* dest, const EdgeGroup16* groups, const GroupPlaces& places, const Fields16& fields,
-                        int vectorBits)
-{
-    const SpreadOver16 over{{fields}, 0};
-#if defined(__SSE2__)
-    if (vectorBits >= 128) {
-        // The weight k at the top of a 16-bit lane: the high half of a field at bit b times it is
-        // floor(field x k / 32) at b, read under the field's mask, whatever b. Red and blue share a
-        // product: blue's lies below bit 5 and red's is a whole number above.
-        const __m128i green = _mm_set1_epi16(short(over.Green())), redBlue = _mm_set1_epi16(short(over.RedBlue()));
-        const __m128i weightBits = _mm_set1_epi16(short(0xF800)), zero = _mm_setzero_si128();
-        for (int g = 0; g < places.count; ++g) {
-            __m128i colour = Load16(groups[g].colour), keep = Load16(groups[g].keep);
-            if (places.mirrored) {
-                colour = Reversed16(colour);
-                keep = Reversed16(keep);
-            }
-            uint16_t* at = dest + places.At(g);
-            const __m128i d = Load16(at), k = _mm_and_si128(keep, weightBits);
-            const __m128i kept = _mm_or_si128(_mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(d, redBlue), k), redBlue),
-                                              _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(d, green), k), green));
-            const __m128i left = _mm_cmpeq_epi16(keep, zero);
-            Store16(at, _mm_or_si128(_mm_and_si128(left, d), _mm_andnot_si128(left, _mm_add_epi16(kept, colour))));
-        }
-        return;
-    }
-#endif
-    GroupsLaneByLane(dest, groups, places, [&over](const EdgeGroup16& g, int i, uint16_t d) { return over.Lane(g, i, d); });
 }
 
 } // namespace Nubra::SurfaceRows

@@ -8,6 +8,10 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Nubra::SurfaceRows {
 
 // OverPremultiplied for one pixel.
@@ -79,9 +83,6 @@ inline uint16_t SpreadKept(uint16_t d, uint32_t k, uint32_t green, uint32_t redB
 // Edge groups over a row (SpriteRuns::DrawRow), in vectors up to vectorBits wide (0: plain
 // code); every width writes the same pixels.
 void OverGroups(uint32_t* dest, const EdgeGroup32* groups, const GroupPlaces& places, int vectorBits);
-// With 5-bit weights on 5-6-5 and 5-5-5 (SpreadKept).
-void SpreadOverGroups16(uint16_t* dest, const EdgeGroup16* groups, const GroupPlaces& places, const Fields16& fields,
-                        int vectorBits);
 
 // The blends of a sprite's partly transparent pixels (SpriteRuns::DrawRow), onto 32-bit
 // layouts with byte fields and onto 16-bit ones: along a long run through the rows above,
@@ -140,10 +141,46 @@ struct SpreadOver16 : Over16 {
         const uint32_t keep = group.keep[lane];
         return keep ? uint16_t(SpreadKept(d, keep >> 11, Green(), RedBlue()) + group.colour[lane]) : d;
     }
+    // Written here, where the row loop can keep its constants, as SSE2 comes with every x86-64.
     void Groups(uint16_t* dest, const EdgeGroup16* groups, const GroupPlaces& places) const
     {
-        SpreadOverGroups16(dest, groups, places, fields, vectorBits);
+#if defined(__SSE2__)
+        if (vectorBits >= 128)
+            return GroupsInEights(dest, groups, places);
+#endif
+        GroupsLaneByLane(dest, groups, places, [this](const EdgeGroup16& g, int i, uint16_t d) { return Lane(g, i, d); });
     }
+
+private:
+#if defined(__SSE2__)
+    static __m128i Reversed(__m128i v)
+    {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(v, 0x4E), 0x1B), 0x1B);
+    }
+    static __m128i Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+    // The weight k at the top of a 16-bit lane: the high half of a field at bit b times it is
+    // floor(field x k / 32) at b, read under the field's mask, whatever b. Red and blue share a
+    // product: blue's lies below bit 5 and red's is a whole number above.
+    void GroupsInEights(uint16_t* dest, const EdgeGroup16* groups, const GroupPlaces& places) const
+    {
+        const __m128i green = _mm_set1_epi16(short(Green())), redBlue = _mm_set1_epi16(short(RedBlue()));
+        const __m128i weightBits = _mm_set1_epi16(short(0xF800)), zero = _mm_setzero_si128();
+        for (int g = 0; g < places.count; ++g) {
+            __m128i colour = Load(groups[g].colour), keep = Load(groups[g].keep);
+            if (places.mirrored) {
+                colour = Reversed(colour);
+                keep = Reversed(keep);
+            }
+            auto* at = reinterpret_cast<__m128i*>(dest + places.At(g));
+            const __m128i d = _mm_loadu_si128(at), k = _mm_and_si128(keep, weightBits);
+            const __m128i kept = _mm_or_si128(_mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(d, redBlue), k), redBlue),
+                                              _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(d, green), k), green));
+            const __m128i left = _mm_cmpeq_epi16(keep, zero);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(left, d), _mm_andnot_si128(left, _mm_add_epi16(kept, colour))));
+        }
+    }
+#endif
 };
 
 } // namespace Nubra::SurfaceRows
