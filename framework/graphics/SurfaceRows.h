@@ -71,15 +71,6 @@ void OverPremultiplied16Mirrored(uint16_t* dest, const uint32_t* src, int count,
 // The low 16 bits of each source word.
 void LowHalves(uint16_t* dest, const uint32_t* src, int count);
 
-// d's fields each times k / 32 (k 0-31), floored in place, on layouts where green lies between
-// red and blue (5-6-5, 5-5-5): all three fields at once with green moved up 16 bits, as no
-// product of a field and a weight below 32 reaches the next field.
-inline uint16_t SpreadKept(uint16_t d, uint32_t k, uint32_t green, uint32_t redBlue)
-{
-    const uint32_t t = ((((d & green) << 16 | (d & redBlue)) * k) >> 5) & (green << 16 | redBlue);
-    return uint16_t(t >> 16 | t);
-}
-
 // Edge groups over a row (SpriteRuns::DrawRow), in vectors up to vectorBits wide (0: plain
 // code); every width writes the same pixels.
 void OverGroups(uint32_t* dest, const EdgeGroup32* groups, const GroupPlaces& places, int vectorBits);
@@ -104,8 +95,10 @@ struct Over32 {
     }
 };
 
+// On 16-bit layouts whatever their weights' precision.
 struct Over16 {
     Fields16 fields;
+    int vectorBits = 128;
 
     uint16_t operator()(uint32_t s, uint16_t d) const { return fields.Over(s, d); }
     void Run(uint16_t* dest, const uint32_t* src, int count, bool mirrored) const
@@ -119,27 +112,6 @@ struct Over16 {
     {
         const uint32_t keep = group.keep[lane] >> 8;
         return keep ? uint16_t(fields.Kept(d, 256 - keep) + group.colour[lane]) : d;
-    }
-    void Groups(uint16_t* dest, const EdgeGroup16* groups, const GroupPlaces& places) const
-    {
-        GroupsLaneByLane(dest, groups, places, [this](const EdgeGroup16& g, int i, uint16_t d) { return Lane(g, i, d); });
-    }
-};
-
-// Over16 with 5-bit weights where green lies between red and blue (5-6-5, 5-5-5).
-struct SpreadOver16 : Over16 {
-    int vectorBits = 128;
-
-    uint32_t Green() const { return fields.masks[1]; }
-    uint32_t RedBlue() const { return fields.masks[0] | fields.masks[2]; }
-    uint16_t operator()(uint32_t s, uint16_t d) const
-    {
-        return s >> 24 ? uint16_t(SpreadKept(d, (256 - (s >> 24)) >> 3, Green(), RedBlue()) + s) : d;
-    }
-    uint16_t Lane(const EdgeGroup16& group, int lane, uint16_t d) const
-    {
-        const uint32_t keep = group.keep[lane];
-        return keep ? uint16_t(SpreadKept(d, keep >> 11, Green(), RedBlue()) + group.colour[lane]) : d;
     }
     // Written here, where the row loop can keep its constants, as SSE2 comes with every x86-64.
     void Groups(uint16_t* dest, const EdgeGroup16* groups, const GroupPlaces& places) const
@@ -159,13 +131,15 @@ private:
     }
     static __m128i Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-    // The weight k at the top of a 16-bit lane: the high half of a field at bit b times it is
-    // floor(field x k / 32) at b, read under the field's mask, whatever b. Red and blue share a
-    // product: blue's lies below bit 5 and red's is a whole number above.
+    // Fields16::Kept with the weight k in the top bits of a 16-bit lane, as the groups keep it:
+    // the high half of a field at bit b times k << 8 is floor(field x k / 256) at b, and what
+    // lies below b is cut off by the field's mask.
     void GroupsInEights(uint16_t* dest, const EdgeGroup16* groups, const GroupPlaces& places) const
     {
-        const __m128i green = _mm_set1_epi16(short(Green())), redBlue = _mm_set1_epi16(short(RedBlue()));
-        const __m128i weightBits = _mm_set1_epi16(short(0xF800)), zero = _mm_setzero_si128();
+        const __m128i masks[3] = {_mm_set1_epi16(short(fields.masks[0])), _mm_set1_epi16(short(fields.masks[1])),
+                                  _mm_set1_epi16(short(fields.masks[2]))};
+        const __m128i weightBits = _mm_set1_epi16(short(0xFF00u << (8 - fields.weightBits)));
+        const __m128i zero = _mm_setzero_si128();
         for (int g = 0; g < places.count; ++g) {
             __m128i colour = Load(groups[g].colour), keep = Load(groups[g].keep);
             if (places.mirrored) {
@@ -174,8 +148,9 @@ private:
             }
             auto* at = reinterpret_cast<__m128i*>(dest + places.At(g));
             const __m128i d = _mm_loadu_si128(at), k = _mm_and_si128(keep, weightBits);
-            const __m128i kept = _mm_or_si128(_mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(d, redBlue), k), redBlue),
-                                              _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(d, green), k), green));
+            __m128i kept = zero;
+            for (const __m128i& mask : masks)
+                kept = _mm_or_si128(kept, _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(d, mask), k), mask));
             const __m128i left = _mm_cmpeq_epi16(keep, zero);
             _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(left, d), _mm_andnot_si128(left, _mm_add_epi16(kept, colour))));
         }

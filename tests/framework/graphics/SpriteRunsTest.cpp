@@ -221,24 +221,22 @@ void ExpectEveryCutBlendedPixelByPixel(const Over& over, const PixelOver& pixelO
         }
 }
 
-const SurfaceRows::Fields16 k565{{0xF800, 0x7E0, 0x1F}, 5}, k555{{0x7C00, 0x3E0, 0x1F}, 5};
-
 } // namespace
 
 TEST(SpriteRunsRows, EveryCutGivesEachPixelItsOwnBlendInVectorsAndPlainCode)
 {
+    // 5-6-5 and 5-5-5 with the run blit's 5-bit weights; 8-bit ones, as the mirrored stretch
+    // blends, on 5-6-5 and on a layout with red lowest.
+    const SurfaceRows::Fields16 layouts16[] = {{{0xF800, 0x7E0, 0x1F}, 5}, {{0x7C00, 0x3E0, 0x1F}, 5},
+                                               {{0xF800, 0x7E0, 0x1F}, 8}, {{0x1F, 0x7E0, 0xF800}, 8}};
     for (const int bits : {256, 128, 0}) {
         const std::string width = std::to_string(bits) + "-bit vectors";
         ExpectEveryCutBlendedPixelByPixel<uint32_t>(SurfaceRows::Over32{bits}, SurfaceRows::OverPixel, "x888, " + width);
-        for (const SurfaceRows::Fields16& fields : {k565, k555}) {
-            const SurfaceRows::SpreadOver16 spread{{fields}, bits};
-            ExpectEveryCutBlendedPixelByPixel<uint16_t>(spread, spread, std::to_string(fields.masks[0]) + ", " + width);
+        for (const SurfaceRows::Fields16& fields : layouts16) {
+            const SurfaceRows::Over16 over{fields, bits};
+            ExpectEveryCutBlendedPixelByPixel<uint16_t>(over, over,
+                                                        "red " + std::to_string(fields.masks[0]) + ", "
+                                                            + std::to_string(fields.weightBits) + "-bit weights, " + width);
         }
-    }
-    // 8-bit weights on 16 bits, as the mirrored stretch blends, and a layout with red lowest.
-    for (const SurfaceRows::Fields16& fields : {SurfaceRows::Fields16{{0xF800, 0x7E0, 0x1F}, 8},
-                                                SurfaceRows::Fields16{{0x1F, 0x7E0, 0xF800}, 8}}) {
-        const SurfaceRows::Over16 masked{fields};
-        ExpectEveryCutBlendedPixelByPixel<uint16_t>(masked, masked, "8-bit weights, red " + std::to_string(fields.masks[0]));
     }
 }
