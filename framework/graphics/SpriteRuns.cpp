@@ -63,7 +63,7 @@ template <typename Pixel> void SpriteRuns<Pixel>::Classify(const uint32_t* row, 
 
 // Each group starts at the first edge pixel no group has taken, or ends at the row's end when it
 // would pass it, so that a whole row's groups lie inside it. It takes every pixel under it that is
-// drawn and not yet taken: then no run writes where a group reads, and no group waits for a store.
+// drawn and not yet taken, so that no run writes where a group reads.
 template <typename Pixel> void SpriteRuns<Pixel>::EncodeGroups(const uint32_t* row, int width, std::vector<Kind>& kinds)
 {
     for (int x = 0; x < width; ++x) {

@@ -1,10 +1,10 @@
 #pragma once
 // A sprite encoded for drawing onto surfaces of one pixel size (uint32_t or uint16_t): per row,
-// its other partly transparent pixels in edge groups of eight, as that size's blend takes them,
-// each group with the drawn pixels around its edge pixels; of the rest, its opaque runs as
-// display words ready to copy and its long partly transparent runs as the premultiplied
-// display-format words with their alpha. Transparent pixels are left out. Made from an image's
-// display-format words, it goes with them (MemoryImage::GetSpriteRuns).
+// the partly transparent pixels of its short runs (its edges) in groups of eight, held as that
+// size's blend takes them, each group taking the other drawn pixels under it too; of the rest,
+// its opaque runs as display words ready to copy and its long partly transparent runs as the
+// premultiplied display-format words with their alpha. Transparent pixels are left out. Made
+// from an image's display-format words, it goes with them (MemoryImage::GetSpriteRuns).
 #include "framework/graphics/EdgeGroup.h"
 
 #include <algorithm>
@@ -56,7 +56,8 @@ private:
 
     using Group = EdgeGroupFor<Pixel>;
 
-    // DrawRow, Whole when the cut is the whole row: then nothing is cut and no run needs looking for.
+    // DrawRow, Whole when the cut is the whole row of a sprite no narrower than a group (a
+    // narrower one's groups pass its end): then nothing is cut and no run needs looking for.
     template <bool Mirrored, bool Whole, typename Over>
     void DrawRowPart(int y, int from, int count, Pixel* out, const Over& over) const
     {
