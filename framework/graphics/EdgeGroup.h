@@ -1,8 +1,8 @@
 #pragma once
 // Eight neighbouring pixels of a sprite's row around some of its edge pixels: the pixels the
 // group draws, held as the blend for a surface's pixel size takes them, and the others marked to
-// be left as they are. A row's groups never draw the same pixel: where
-// two overlap, each leaves the other's pixels as they are, so either may go first.
+// be left as they are. A row's groups never draw the same pixel: where two overlap, each leaves
+// the other's pixels as they are, so either may go first.
 #include <cstdint>
 #include <type_traits>
 
