@@ -260,9 +260,6 @@ bool DrawSpriteRuns(const LockedSurface& target, const SpriteRuns<Pixel>* sprite
 bool DDImage::SpriteRunsBlt(const LockedSurface& target, MemoryImage& source, int x, int y, const Rect& srcRect,
                             bool mirror, const SurfaceRows::Fields16& fields16)
 {
-    if (target.Is16() && fields16.weightBits == 5)
-        return DrawSpriteRuns(target, source.GetSpriteRuns<uint16_t>(display), x, y, srcRect, mirror,
-                              SurfaceRows::SpreadOver16{{fields16}});
     if (target.Is16())
         return DrawSpriteRuns(target, source.GetSpriteRuns<uint16_t>(display), x, y, srcRect, mirror,
                               SurfaceRows::Over16{fields16});

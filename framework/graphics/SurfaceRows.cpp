@@ -62,16 +62,37 @@ __m128i Factors(uint32_t k0, uint32_t k1, uint32_t k2)
 {
     return _mm_set_epi16(0, short(k2), short(k1), short(k0), 0, short(k2), short(k1), short(k0));
 }
+
+// OverPixel on four pixels: where s is clear, d as it is.
+__m128i OverFour(__m128i d, __m128i s)
+{
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    // Two pixels of s in 16-bit lanes give the weights of the same two of d: 256 - the pixel's
+    // alpha in its colour lanes, 0 in its alpha lane, which leaves that byte of d out.
+    auto keep = [&](__m128i sourceLanes) {
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sourceLanes, 0xFF), 0xFF);
+        return _mm_and_si128(_mm_sub_epi16(full, alpha), colourLanes);
+    };
+    auto scale = [](__m128i lanes, __m128i weights) { return _mm_srli_epi16(_mm_mullo_epi16(lanes, weights), 8); };
+    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
+    const __m128i scaled = _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero), keep(_mm_unpacklo_epi8(s, zero))),
+                                            scale(_mm_unpackhi_epi8(d, zero), keep(_mm_unpackhi_epi8(s, zero))));
+    return _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, _mm_add_epi32(scaled, s)));
+}
+
+// Four 32-bit lanes in reverse order.
+__m128i Reversed32(__m128i v) { return _mm_shuffle_epi32(v, 0x1B); }
 #endif
 
 #if SURFACE_ROWS_AVX2
-// OverPremultiplied eight pixels at a time, for processors with AVX2; how many it did. With the
-// source's runs, eight clear pixels skip the rest of their run unread.
-__attribute__((target("avx2"))) int OverPremultipliedAvx2(uint32_t* dest, const uint32_t* src, int count,
-                                                          const uint8_t* runs = nullptr)
+#define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// OverPixel on eight pixels: where s is clear, d as it is.
+AVX2_INLINE __m256i OverEight(__m256i d, __m256i s)
 {
     using V = __m256i;
-    const V zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256), alphaBytes = _mm256_set1_epi32(int(0xFF000000));
+    const V zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
     const V colourLanes = _mm256_set1_epi64x(0x0000FFFFFFFFFFFF);
     // Each pixel's alpha byte into its four 16-bit lanes: the low and the high two pixels of
     // each 128-bit half, as the byte unpacks take them.
@@ -82,12 +103,23 @@ __attribute__((target("avx2"))) int OverPremultipliedAvx2(uint32_t* dest, const 
         const V keep = _mm256_and_si256(_mm256_sub_epi16(full, alpha), colourLanes);
         return _mm256_srli_epi16(_mm256_mullo_epi16(lanes, keep), 8);
     };
+    const V clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero);
+    const V scaled = _mm256_packus_epi16(scale(_mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(s, lowAlpha)),
+                                         scale(_mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(s, highAlpha)));
+    return _mm256_blendv_epi8(_mm256_add_epi32(scaled, s), d, clear);
+}
+
+// OverPremultiplied eight pixels at a time, for processors with AVX2; how many it did. With the
+// source's runs, eight clear pixels skip the rest of their run unread.
+__attribute__((target("avx2"))) int OverPremultipliedAvx2(uint32_t* dest, const uint32_t* src, int count,
+                                                          const uint8_t* runs = nullptr)
+{
+    using V = __m256i;
+    const V zero = _mm256_setzero_si256(), alphaBytes = _mm256_set1_epi32(int(0xFF000000));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const V s = _mm256_loadu_si256(reinterpret_cast<const V*>(src + i)), alpha = _mm256_and_si256(s, alphaBytes);
-        const V clear = _mm256_cmpeq_epi32(alpha, zero);
-        const int clearMask = _mm256_movemask_epi8(clear);
-        if (clearMask == -1) {
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) {
             if (runs)
                 i += std::min<int>(runs[i], count - i) - 8;
             continue;
@@ -96,19 +128,32 @@ __attribute__((target("avx2"))) int OverPremultipliedAvx2(uint32_t* dest, const 
             _mm256_storeu_si256(reinterpret_cast<V*>(dest + i), s);
             continue;
         }
-        const V d = _mm256_loadu_si256(reinterpret_cast<const V*>(dest + i));
-        const V scaled = _mm256_packus_epi16(scale(_mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(s, lowAlpha)),
-                                             scale(_mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(s, highAlpha)));
-        const V out = _mm256_add_epi32(scaled, s);
-        _mm256_storeu_si256(reinterpret_cast<V*>(dest + i), clearMask ? _mm256_blendv_epi8(out, d, clear) : out);
+        V* out = reinterpret_cast<V*>(dest + i);
+        _mm256_storeu_si256(out, OverEight(_mm256_loadu_si256(out), s));
     }
     return i;
 }
+
+__attribute__((target("avx2"))) void OverGroupsAvx2(uint32_t* dest, const EdgeGroup32* groups, const GroupPlaces& places)
+{
+    using V = __m256i;
+    const V reversed = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    for (int g = 0; g < places.count; ++g) {
+        V s = _mm256_loadu_si256(reinterpret_cast<const V*>(groups[g].words));
+        if (places.mirrored)
+            s = _mm256_permutevar8x32_epi32(s, reversed);
+        V* at = reinterpret_cast<V*>(dest + places.At(g));
+        _mm256_storeu_si256(at, OverEight(_mm256_loadu_si256(at), s));
+    }
+}
+
+// Asked once: the additive rows run once per run of a sprite and the edge groups once per row,
+// too often for a call each time.
+const bool gAvx2 = plat::ProcessorHasAvx2();
+
 // Each colour byte of d plus that of amount(i), saturated, eight pixels at a time, for processors
 // with AVX2; the top byte 0. How many it did: the whole row when it has eight, the last group then
 // overlapping the one before and keeping the pixels done as they are.
-// Asked once: the additive rows run once per run of a sprite, too often for a call each time.
-const bool gAddBytesAvx2 = plat::ProcessorHasAvx2();
 
 template <typename Amount>
 __attribute__((target("avx2"))) int AddBytesAvx2(uint32_t* dest, int count, Amount amount)
@@ -226,7 +271,7 @@ void AddSaturated(uint32_t* dest, const uint32_t* src, int count)
 {
     int i = 0;
 #if SURFACE_ROWS_AVX2
-    if (gAddBytesAvx2)
+    if (gAvx2)
         i = AddBytesAvx2(dest, count, [src](int at) __attribute__((target("avx2"))) {
             return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at));
         });
@@ -255,7 +300,7 @@ void AddConstant(uint32_t* dest, int count, uint32_t add)
 {
     int i = 0;
 #if SURFACE_ROWS_AVX2
-    if (gAddBytesAvx2)
+    if (gAvx2)
         i = AddBytesAvx2(dest, count,
                          [add](int) __attribute__((target("avx2"))) { return _mm256_set1_epi32(int(add)); });
 #endif
@@ -290,31 +335,16 @@ void OverPremultiplied(uint32_t* dest, const uint32_t* src, int count)
         i = OverPremultipliedAvx2(dest, src, count);
 #endif
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), alphaBytes = _mm_set1_epi32(int(0xFF000000));
-    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-    // Two pixels of s in 16-bit lanes give the weights of the same two of d: 256 - the pixel's
-    // alpha in its colour lanes, 0 in its alpha lane, which leaves that byte of d out.
-    auto keep = [&](__m128i sourceLanes) {
-        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sourceLanes, 0xFF), 0xFF);
-        return _mm_and_si128(_mm_sub_epi16(full, alpha), colourLanes);
-    };
-    auto scale = [](__m128i lanes, __m128i weights) { return _mm_srli_epi16(_mm_mullo_epi16(lanes, weights), 8); };
+    const __m128i zero = _mm_setzero_si128(), alphaBytes = _mm_set1_epi32(int(0xFF000000));
     for (; i + 4 <= count; i += 4) {
         const __m128i s = Load(src + i), alpha = _mm_and_si128(s, alphaBytes);
-        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
-        const int clearMask = _mm_movemask_epi8(clear);
-        if (clearMask == 0xFFFF)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
             continue;
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBytes)) == 0xFFFF) {
             Store(dest + i, s);
             continue;
         }
-        const __m128i d = Load(dest + i);
-        const __m128i scaled =
-            _mm_packus_epi16(scale(_mm_unpacklo_epi8(d, zero), keep(_mm_unpacklo_epi8(s, zero))),
-                             scale(_mm_unpackhi_epi8(d, zero), keep(_mm_unpackhi_epi8(s, zero))));
-        const __m128i out = _mm_add_epi32(scaled, s);
-        Store(dest + i, clearMask ? _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out)) : out);
+        Store(dest + i, OverFour(Load(dest + i), s));
     }
 #endif
     for (; i < count; ++i)
@@ -414,6 +444,31 @@ void LowHalves(uint16_t* dest, const uint32_t* src, int count)
 #endif
     for (; i < count; ++i)
         dest[i] = uint16_t(src[i]);
+}
+
+void OverGroups(uint32_t* dest, const EdgeGroup32* groups, const GroupPlaces& places, int vectorBits)
+{
+#if SURFACE_ROWS_AVX2
+    if (vectorBits >= 256 && gAvx2)
+        return OverGroupsAvx2(dest, groups, places);
+#endif
+#if defined(__SSE2__)
+    if (vectorBits >= 128) {
+        for (int g = 0; g < places.count; ++g) {
+            __m128i first = Load(groups[g].words), second = Load(groups[g].words + 4);
+            if (places.mirrored) {
+                const __m128i turned = Reversed32(first);
+                first = Reversed32(second);
+                second = turned;
+            }
+            uint32_t* at = dest + places.At(g);
+            Store(at, OverFour(Load(at), first));
+            Store(at + 4, OverFour(Load(at + 4), second));
+        }
+        return;
+    }
+#endif
+    GroupsLaneByLane(dest, groups, places, [](const EdgeGroup32& g, int i, uint32_t d) { return Over32{}.Lane(g, i, d); });
 }
 
 } // namespace Nubra::SurfaceRows

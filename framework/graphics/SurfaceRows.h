@@ -3,8 +3,14 @@
 // XBGR8888), and 16-bit layouts with contiguous fields. Where SSE2 is available they take four
 // 32-bit or eight 16-bit pixels at a time; every form gives the bits of the per-pixel
 // arithmetic, and each writes 0 in the bits outside the colour fields.
+#include "framework/graphics/EdgeGroup.h"
+
 #include <array>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Nubra::SurfaceRows {
 
@@ -65,11 +71,16 @@ void OverPremultiplied16Mirrored(uint16_t* dest, const uint32_t* src, int count,
 // The low 16 bits of each source word.
 void LowHalves(uint16_t* dest, const uint32_t* src, int count);
 
+// Edge groups over a row (SpriteRuns::DrawRow), in vectors up to vectorBits wide (0: plain
+// code); every width writes the same pixels.
+void OverGroups(uint32_t* dest, const EdgeGroup32* groups, const GroupPlaces& places, int vectorBits);
+
 // The blends of a sprite's partly transparent pixels (SpriteRuns::DrawRow), onto 32-bit
-// layouts with byte fields and onto 16-bit ones: a pixel at a time, and along a long run through
-// the rows above, dest[i] taking src[count - 1 - i] when mirrored.
+// layouts with byte fields and onto 16-bit ones: along a long run through the rows above,
+// dest[i] taking src[count - 1 - i] when mirrored, and by edge groups, whole or a lane at a time.
 struct Over32 {
-    uint32_t operator()(uint32_t s, uint32_t d) const { return OverPixel(s, d); }
+    int vectorBits = 256;
+
     void Run(uint32_t* dest, const uint32_t* src, int count, bool mirrored) const
     {
         if (mirrored)
@@ -77,10 +88,17 @@ struct Over32 {
         else
             OverPremultiplied(dest, src, count);
     }
+    uint32_t Lane(const EdgeGroup32& group, int lane, uint32_t d) const { return OverPixel(group.words[lane], d); }
+    void Groups(uint32_t* dest, const EdgeGroup32* groups, const GroupPlaces& places) const
+    {
+        OverGroups(dest, groups, places, vectorBits);
+    }
 };
 
+// On 16-bit layouts whatever their weights' precision.
 struct Over16 {
     Fields16 fields;
+    int vectorBits = 128;
 
     uint16_t operator()(uint32_t s, uint16_t d) const { return fields.Over(s, d); }
     void Run(uint16_t* dest, const uint32_t* src, int count, bool mirrored) const
@@ -90,19 +108,54 @@ struct Over16 {
         else
             OverPremultiplied16(dest, src, count, fields);
     }
-};
-
-// Over16 with 5-bit weights where green lies between red and blue (5-6-5, 5-5-5): a pixel's
-// three fields at once, green moved up 16 bits, as no product of a field and a weight below 32
-// reaches the next field.
-struct SpreadOver16 : Over16 {
-    uint16_t operator()(uint32_t s, uint16_t d) const
+    uint16_t Lane(const EdgeGroup16& group, int lane, uint16_t d) const
     {
-        const uint32_t green = fields.masks[1], redBlue = fields.masks[0] | fields.masks[2];
-        const uint32_t k = (256 - (s >> 24)) >> 3;
-        const uint32_t t = ((((d & green) << 16 | (d & redBlue)) * k) >> 5) & (green << 16 | redBlue);
-        return s >> 24 ? uint16_t((t >> 16 | t) + s) : d;
+        const uint32_t keep = group.keep[lane] >> 8;
+        return keep ? uint16_t(fields.Kept(d, 256 - keep) + group.colour[lane]) : d;
     }
+    // Written here, where the row loop can keep its constants, as SSE2 comes with every x86-64.
+    void Groups(uint16_t* dest, const EdgeGroup16* groups, const GroupPlaces& places) const
+    {
+#if defined(__SSE2__)
+        if (vectorBits >= 128)
+            return GroupsInEights(dest, groups, places);
+#endif
+        GroupsLaneByLane(dest, groups, places, [this](const EdgeGroup16& g, int i, uint16_t d) { return Lane(g, i, d); });
+    }
+
+private:
+#if defined(__SSE2__)
+    static __m128i Reversed(__m128i v)
+    {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(v, 0x4E), 0x1B), 0x1B);
+    }
+    static __m128i Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+    // Fields16::Kept with the weight k in the top bits of a 16-bit lane, as the groups keep it:
+    // the high half of a field at bit b times k << 8 is floor(field x k / 256) at b, and what
+    // lies below b is cut off by the field's mask.
+    void GroupsInEights(uint16_t* dest, const EdgeGroup16* groups, const GroupPlaces& places) const
+    {
+        const __m128i masks[3] = {_mm_set1_epi16(short(fields.masks[0])), _mm_set1_epi16(short(fields.masks[1])),
+                                  _mm_set1_epi16(short(fields.masks[2]))};
+        const __m128i weightBits = _mm_set1_epi16(short(0xFF00u << (8 - fields.weightBits)));
+        const __m128i zero = _mm_setzero_si128();
+        for (int g = 0; g < places.count; ++g) {
+            __m128i colour = Load(groups[g].colour), keep = Load(groups[g].keep);
+            if (places.mirrored) {
+                colour = Reversed(colour);
+                keep = Reversed(keep);
+            }
+            auto* at = reinterpret_cast<__m128i*>(dest + places.At(g));
+            const __m128i d = _mm_loadu_si128(at), k = _mm_and_si128(keep, weightBits);
+            __m128i kept = zero;
+            for (const __m128i& mask : masks)
+                kept = _mm_or_si128(kept, _mm_and_si128(_mm_mulhi_epu16(_mm_and_si128(d, mask), k), mask));
+            const __m128i left = _mm_cmpeq_epi16(keep, zero);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(left, d), _mm_andnot_si128(left, _mm_add_epi16(kept, colour))));
+        }
+    }
+#endif
 };
 
 } // namespace Nubra::SurfaceRows

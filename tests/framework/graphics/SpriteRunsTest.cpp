@@ -1,7 +1,11 @@
 // A sprite drawn again walks its sprite runs rather than its display-format words: the pixels
 // must be those of the first draw, on every surface format, cut at every edge, mirrored or not,
-// and a picture changed between draws must not be drawn from runs made before the change.
+// and a picture changed between draws must not be drawn from runs made before the change. The
+// runs' rows alone must give each pixel's own blend, in vectors and in plain code.
 #include "DisplayFixtures.h"
+
+#include "framework/graphics/SpriteRuns.h"
+#include "framework/graphics/SurfaceRows.h"
 
 #include <functional>
 #include <random>
@@ -32,11 +36,11 @@ const Mix kMixes[] = {
 // Runs of 1 to 12 pixels (partial ones up to the mix's longest) of random colours and alphas;
 // the last pixel is partly transparent, so that even a cut that leaves none out takes the
 // blend roads.
-std::vector<uint32_t> Sprite(const Mix& mix, uint32_t seed)
+std::vector<uint32_t> Sprite(const Mix& mix, uint32_t seed, int width = kWidth, int height = kHeight)
 {
     std::mt19937 random(seed);
     std::vector<uint32_t> pixels;
-    while (pixels.size() < size_t(kWidth) * kHeight) {
+    while (pixels.size() < size_t(width) * size_t(height)) {
         const int pick = int(random() % 100);
         const bool clear = pick < mix.clear, opaque = !clear && pick < mix.clear + mix.opaque;
         const int length = 1 + int(random() % uint32_t(clear || opaque ? 12 : mix.longestPartial));
@@ -45,7 +49,7 @@ std::vector<uint32_t> Sprite(const Mix& mix, uint32_t seed)
             pixels.push_back(alpha << 24 | (random() & 0xFFFFFF));
         }
     }
-    pixels.resize(size_t(kWidth) * kHeight);
+    pixels.resize(size_t(width) * size_t(height));
     pixels.back() = 0x80C0A060;
     return pixels;
 }
@@ -178,4 +182,61 @@ TEST_F(SpriteRunsTest, APictureChangedBetweenDrawsIsDrawnAsItIsNow)
                 EXPECT_EQ(Drawn(*sprite, road.draw, whole), expected)
                     << format.bitsPerPixel << "-bit, " << change.name << ", " << road.name << ", drawn again";
             }
+}
+
+namespace {
+
+// Every cut of every row of sprites of each mix, one narrower than a group, drawn from their runs
+// between guard pixels, against over(word, d) on each pixel of the cut.
+template <typename Pixel, typename Over, typename PixelOver>
+void ExpectEveryCutBlendedPixelByPixel(const Over& over, const PixelOver& pixelOver, const std::string& name)
+{
+    constexpr int kGuard = kEdgeGroupWidth;
+    uint32_t seed = 40;
+    for (const int width : {kWidth, 5})
+        for (const Mix& mix : kMixes) {
+            const std::vector<uint32_t> sprite = Sprite(mix, seed++, width);
+            const SpriteRuns<Pixel> runs(sprite.data(), width, kHeight);
+            std::mt19937 random(seed);
+            for (int y = 0; y < kHeight; ++y)
+                for (int from = 0; from < width; ++from)
+                    for (int count = 1; from + count <= width; ++count)
+                        for (const bool mirrored : {false, true}) {
+                            std::vector<Pixel> drawn(size_t(count + 2 * kGuard));
+                            for (Pixel& p : drawn)
+                                p = Pixel(random());
+                            std::vector<Pixel> expected = drawn;
+                            for (int i = 0; i < count; ++i) {
+                                Pixel& d = expected[size_t(kGuard + (mirrored ? count - 1 - i : i))];
+                                d = pixelOver(sprite[size_t(y * width + from + i)], d);
+                            }
+                            if (mirrored)
+                                runs.template DrawRow<true>(y, from, count, drawn.data() + kGuard, over);
+                            else
+                                runs.template DrawRow<false>(y, from, count, drawn.data() + kGuard, over);
+                            ASSERT_EQ(drawn, expected) << name << ", " << mix.name << ", " << width << " wide, row " << y
+                                                       << ", columns " << from << " + " << count
+                                                       << (mirrored ? ", mirrored" : "");
+                        }
+        }
+}
+
+} // namespace
+
+TEST(SpriteRunsRows, EveryCutGivesEachPixelItsOwnBlendInVectorsAndPlainCode)
+{
+    // 5-6-5 and 5-5-5 with the run blit's 5-bit weights; 8-bit ones, as the mirrored stretch
+    // blends, on 5-6-5 and on a layout with red lowest.
+    const SurfaceRows::Fields16 layouts16[] = {{{0xF800, 0x7E0, 0x1F}, 5}, {{0x7C00, 0x3E0, 0x1F}, 5},
+                                               {{0xF800, 0x7E0, 0x1F}, 8}, {{0x1F, 0x7E0, 0xF800}, 8}};
+    for (const int bits : {256, 128, 0}) {
+        const std::string width = std::to_string(bits) + "-bit vectors";
+        ExpectEveryCutBlendedPixelByPixel<uint32_t>(SurfaceRows::Over32{bits}, SurfaceRows::OverPixel, "x888, " + width);
+        for (const SurfaceRows::Fields16& fields : layouts16) {
+            const SurfaceRows::Over16 over{fields, bits};
+            ExpectEveryCutBlendedPixelByPixel<uint16_t>(over, over,
+                                                        "red " + std::to_string(fields.masks[0]) + ", "
+                                                            + std::to_string(fields.weightBits) + "-bit weights, " + width);
+        }
+    }
 }

@@ -122,16 +122,14 @@ TEST(SurfaceRows, OverOn16BitLayoutsGivesEveryPixelItsOwnBlend)
                     }
                     const SurfaceRows::Fields16 fields{layout.masks, layout.weightBits};
                     const std::vector<uint8_t> lengths = Runs(src);
-                    std::vector<uint16_t> runs = dest, rows = dest, mirrored = dest, pixels = dest, spread = dest;
+                    std::vector<uint16_t> runs = dest, rows = dest, mirrored = dest, pixels = dest;
                     SurfaceRows::OverAlongRuns16(runs.data() + offset, src.data() + offset, lengths.data() + offset,
                                                  count, fields);
                     SurfaceRows::OverPremultiplied16(rows.data() + offset, src.data() + offset, count, fields);
                     SurfaceRows::OverPremultiplied16Mirrored(mirrored.data() + offset, src.data() + offset, count,
                                                              fields);
-                    for (size_t i = size_t(offset); i < src.size(); ++i) {
+                    for (size_t i = size_t(offset); i < src.size(); ++i)
                         pixels[i] = SurfaceRows::Over16{fields}(src[i], pixels[i]);
-                        spread[i] = SurfaceRows::SpreadOver16{{fields}}(src[i], spread[i]);
-                    }
                     const std::string where = "masks " + std::to_string(layout.masks[0]) + ", " +
                                               std::to_string(layout.weightBits) + "-bit, " + std::to_string(count) +
                                               " from " + std::to_string(offset);
@@ -139,9 +137,6 @@ TEST(SurfaceRows, OverOn16BitLayoutsGivesEveryPixelItsOwnBlend)
                     EXPECT_EQ(rows, expected) << "row, " << where;
                     EXPECT_EQ(mirrored, expectedMirrored) << "mirrored, " << where;
                     EXPECT_EQ(pixels, expected) << "pixel by pixel, " << where;
-                    if (layout.weightBits == 5) {
-                        EXPECT_EQ(spread, expected) << "spread pixel by pixel, " << where;
-                    }
                 }
     }
 }
