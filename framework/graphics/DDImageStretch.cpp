@@ -349,11 +349,9 @@ void DDImage::DrawOneToOne(MemoryImage& source, const uint32_t* native, const St
         if (native && runs && target.Usable()) {
             const Channels channels(surfaceDesc.format, *display);
             const Point from(int(area.box.x), int(area.box.y));
-            // White, NormalWhite's blends are the sprite runs'. Their pixel-by-pixel blend of
-            // 8-bit weights on 16-bit fields is slower than the rows' unmirrored, which take many
-            // pixels at a time.
+            // White, NormalWhite's blends are the sprite runs'.
             const bool white = ClampedColor(color) == Color::White
-                               && (target.Is16() ? mirrored : PairsBytes(surfaceDesc.format));
+                               && (target.Is16() || PairsBytes(surfaceDesc.format));
             const Rect src(from.x, from.y, area.dest.width, area.dest.height);
             if (!white || !SpriteRunsBlt(target, source, area.dest.x, area.dest.y, src, mirrored, channels.MaskFields16()))
                 WithNativeTexels(source, native, [&](const auto& texels) {

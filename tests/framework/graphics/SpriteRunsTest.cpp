@@ -60,7 +60,6 @@ using Road = std::function<void(DDImage& screen, MemoryImage& sprite, const Rect
 struct NamedRoad {
     const char* name;
     Road draw;
-    bool runsOn16 = true; // takes the sprite runs on 16-bit surfaces too
 };
 
 Rect Placed(const Rect& cut) { return Rect(kAt.x + cut.x, kAt.y + cut.y, cut.width, cut.height); }
@@ -73,8 +72,7 @@ const NamedRoad kRoads[] = {
      [](DDImage& s, MemoryImage& m, const Rect& cut) {
          s.StretchBlt(&m, Placed(Rect(0, 0, kWidth, kHeight)), Rect(0, 0, kWidth, kHeight), Placed(cut), kWhite,
                       DRAWMODE_NORMAL, true);
-     },
-     false},
+     }},
     {"mirrored same-size stretch",
      [](DDImage& s, MemoryImage& m, const Rect& cut) {
          s.StretchBltMirror(&m, Placed(Rect(0, 0, kWidth, kHeight)), Rect(0, 0, kWidth, kHeight), Placed(cut), kWhite,
@@ -142,7 +140,7 @@ TEST_F(SpriteRunsTest, ASpriteDrawnAgainGivesThePixelsOfItsFirstDraw)
                     const std::vector<uint32_t> first = Drawn(*sprite, road.draw, cut);
                     ASSERT_FALSE(HasSpriteRuns(*sprite)) << "a sprite drawn once keeps no sprite runs";
                     const std::vector<uint32_t> again = Drawn(*sprite, road.draw, cut);
-                    ASSERT_EQ(HasSpriteRuns(*sprite), format.bitsPerPixel == 32 || road.runsOn16) << road.name;
+                    ASSERT_TRUE(HasSpriteRuns(*sprite)) << road.name;
                     EXPECT_EQ(again, first) << format.bitsPerPixel << "-bit " << format.redMask << ", " << mix.name
                                             << ", " << road.name << ", cut " << cut.x << "," << cut.y << " "
                                             << cut.width << "x" << cut.height;
