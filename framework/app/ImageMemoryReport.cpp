@@ -6,6 +6,7 @@
 
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/ShownPixels.h"
 #include "framework/graphics/SpriteRuns.h"
 #include "framework/graphics/TextureData.h"
 #include "framework/util/StringUtils.h"
@@ -143,6 +144,10 @@ ImageMemoryUse ImageMemoryUse::Of(const MemoryImage& image)
         use.native += int64_t(image.spriteRuns32->Bytes());
     if (image.spriteRuns16)
         use.native += int64_t(image.spriteRuns16->Bytes());
+    if (image.shownPixels32)
+        use.native += int64_t(image.shownPixels32->Bytes());
+    if (image.shownPixels16)
+        use.native += int64_t(image.shownPixels16->Bytes());
     use.rlAlpha = image.rlAlphaData ? n : 0;
     use.rlAdditive = image.rlAdditiveData ? n : 0;
     use.texture = image.d3dData ? image.d3dData->textureMemory : 0;

@@ -1,6 +1,7 @@
 // The surface blitters' fills and the normal blit's roads: straight into the locked surface of
 // a surface-backed image. Nothing is clipped here; the drawing context hands over rectangles
 // inside both images (a rectangle that leaves either is drawn nowhere).
+#include "framework/graphics/ShownPixels.h"
 #include "framework/graphics/SurfaceBlitting.h"
 #include "platform/KeyedRows.h"
 
@@ -98,6 +99,22 @@ void CopyWords(const LockedSurface& target, const Words& words, const uint16_t* 
             col += run;
         }
     }
+}
+
+// A keyed copy from the source's shown pixels, all rows in one call; false, drawing nothing,
+// while it has none.
+bool CopyShownPixels(const LockedSurface& target, MemoryImage& source, NativeDisplay* display, int x, int y,
+                     const Rect& src)
+{
+    bool copied = false;
+    WithPixelType(target.Format(), [&](auto pixel) {
+        using Pixel = decltype(pixel);
+        if (const ShownPixels<Pixel>* shown = source.GetShownPixels<Pixel>(display)) {
+            shown->Copy(target.At<Pixel>(x, y), size_t(target.Pitch()), src);
+            copied = true;
+        }
+    });
+    return copied;
 }
 
 // The option-flag road: every pixel blended by the source's own alpha, from its plain ARGB.
@@ -223,6 +240,8 @@ void DDImage::CopyNativeWords(MemoryImage& source, int x, int y, const Rect& src
 {
     LockedSurface target(*this);
     if (!target.Readable())
+        return;
+    if (source.hasTrans && CopyShownPixels(target, source, display, x, y, srcRect))
         return;
     const uint8_t* runs = source.hasTrans ? source.GetRLAlphaData() : nullptr;
     if (source.hasTrans && !runs)

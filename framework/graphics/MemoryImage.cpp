@@ -3,6 +3,7 @@
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/NativeDisplay.h"
+#include "framework/graphics/ShownPixels.h"
 #include "framework/graphics/SpriteRuns.h"
 #include "framework/graphics/SurfaceRows.h"
 #include "framework/graphics/TextureData.h"
@@ -80,6 +81,15 @@ std::unique_ptr<uint8_t[]> BuildRunLengths(int width, int height, ClassOf classO
         }
     }
     return runs;
+}
+
+// The one of a pair of caches that serves surfaces of Pixel.
+template <typename Pixel, typename For32, typename For16> auto& ForPixel(For32& for32, For16& for16)
+{
+    if constexpr (sizeof(Pixel) == 2)
+        return for16;
+    else
+        return for32;
 }
 
 int AlphaClass(uint32_t color)
@@ -200,28 +210,34 @@ const uint16_t* MemoryImage::GetNativeLowHalves(NativeDisplay* display)
     return nativeLowHalves.get();
 }
 
-template <typename Pixel> std::unique_ptr<SpriteRuns<Pixel>>& MemoryImage::SpriteRunsOf()
+template <typename Cache>
+const Cache* MemoryImage::OnSecondAsk(std::unique_ptr<Cache>& cache, bool& asked, NativeDisplay* display)
 {
-    if constexpr (sizeof(Pixel) == 2)
-        return spriteRuns16;
-    else
-        return spriteRuns32;
+    if (!cache) {
+        const uint32_t* native = GetNativeAlphaData(display);
+        if (!native || colorTable || !std::exchange(asked, true))
+            return nullptr;
+        cache = std::make_unique<Cache>(native, width, height);
+    }
+    return cache.get();
 }
 
 template <typename Pixel> const SpriteRuns<Pixel>* MemoryImage::GetSpriteRuns(NativeDisplay* display)
 {
-    std::unique_ptr<SpriteRuns<Pixel>>& runs = SpriteRunsOf<Pixel>();
-    if (!runs) {
-        const uint32_t* native = GetNativeAlphaData(display);
-        if (!native || colorTable || width > SpriteRuns<Pixel>::kMaxWidth || !std::exchange(spriteRunsAsked_, true))
-            return nullptr;
-        runs = std::make_unique<SpriteRuns<Pixel>>(native, width, height);
-    }
-    return runs.get();
+    if (width > SpriteRuns<Pixel>::kMaxWidth)
+        return nullptr;
+    return OnSecondAsk(ForPixel<Pixel>(spriteRuns32, spriteRuns16), spriteRunsAsked_, display);
+}
+
+template <typename Pixel> const ShownPixels<Pixel>* MemoryImage::GetShownPixels(NativeDisplay* display)
+{
+    return OnSecondAsk(ForPixel<Pixel>(shownPixels32, shownPixels16), shownPixelsAsked_, display);
 }
 
 template const SpriteRuns<uint32_t>* MemoryImage::GetSpriteRuns(NativeDisplay*);
 template const SpriteRuns<uint16_t>* MemoryImage::GetSpriteRuns(NativeDisplay*);
+template const ShownPixels<uint32_t>* MemoryImage::GetShownPixels(NativeDisplay*);
+template const ShownPixels<uint16_t>* MemoryImage::GetShownPixels(NativeDisplay*);
 
 void MemoryImage::DropNativeData()
 {
@@ -229,7 +245,9 @@ void MemoryImage::DropNativeData()
     nativeLowHalves.reset();
     spriteRuns32.reset();
     spriteRuns16.reset();
-    spriteRunsAsked_ = false;
+    shownPixels32.reset();
+    shownPixels16.reset();
+    spriteRunsAsked_ = shownPixelsAsked_ = false;
 }
 
 uint32_t MemoryImage::AlphaSourceAt(size_t pixel) const

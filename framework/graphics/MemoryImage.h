@@ -9,6 +9,7 @@ namespace Nubra {
 
 class ImageHost;
 class NativeDisplay;
+template <typename Pixel> class ShownPixels;
 template <typename Pixel> class SpriteRuns;
 class TextureData;
 struct SWTri_Dest;
@@ -39,6 +40,9 @@ public:
     // picture drawn once costs neither the time nor the memory. Null before that, for a
     // palettised image and for one wider than SpriteRuns::kMaxWidth.
     template <typename Pixel> const SpriteRuns<Pixel>* GetSpriteRuns(NativeDisplay* display);
+    // The picture encoded for keyed copies onto surfaces of Pixel, made as the sprite runs are;
+    // null before the second keyed copy and for a palettised image.
+    template <typename Pixel> const ShownPixels<Pixel>* GetShownPixels(NativeDisplay* display);
     // Per pixel, how many pixels of its class (alpha 0, 255, other) follow in its row, itself
     // included, capped at 255.
     virtual uint8_t* GetRLAlphaData();
@@ -123,6 +127,8 @@ public:
     std::unique_ptr<uint16_t[]> nativeLowHalves;
     std::unique_ptr<SpriteRuns<uint32_t>> spriteRuns32;
     std::unique_ptr<SpriteRuns<uint16_t>> spriteRuns16;
+    std::unique_ptr<ShownPixels<uint32_t>> shownPixels32;
+    std::unique_ptr<ShownPixels<uint16_t>> shownPixels16;
     std::unique_ptr<uint8_t[]> rlAlphaData;
     std::unique_ptr<uint8_t[]> rlAdditiveData;
     bool alphaFlagsStale = false;
@@ -149,14 +155,18 @@ private:
     // The picture from the palette, the native data or the textures, else transparent black.
     void RebuildPixels(uint32_t* out) const;
     void BuildNativeData(NativeDisplay* display);
-    template <typename Pixel> std::unique_ptr<SpriteRuns<Pixel>>& SpriteRunsOf();
+    // A cache made from the native data when asked for the second time since that was made
+    // (`asked` remembers the first); null before, and for a palettised image.
+    template <typename Cache> const Cache* OnSecondAsk(std::unique_ptr<Cache>& cache, bool& asked, NativeDisplay* display);
     void FreePalette();
     void FreeNativeAndRunLengths(bool keepRLAlpha);
     uint32_t AlphaSourceAt(size_t pixel) const;
     uint32_t NativeAt(size_t pixel) const;
 
     const NativeDisplay* nativeDisplay_ = nullptr; // the format of nativeAlphaData
-    bool spriteRunsAsked_ = false; // once since the native data was made
+    // Once since the native data was made.
+    bool spriteRunsAsked_ = false;
+    bool shownPixelsAsked_ = false;
 };
 
 } // namespace Nubra

@@ -119,6 +119,7 @@ public:
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < Width() && y < Height(); }
     // The pitch in pixels (signed division), as rows are found.
     int RowLength() const { return image_.surfaceDesc.pitch / (Format().bitsPerPixel / 8); }
+    int Pitch() const { return image_.surfaceDesc.pitch; } // in bytes
     template <typename Pixel> Pixel* Row(int y) const
     {
         return reinterpret_cast<Pixel*>(image_.surfaceDesc.pixels + ptrdiff_t(image_.surfaceDesc.pitch) * y);
