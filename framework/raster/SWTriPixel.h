@@ -3,6 +3,7 @@
 #include "framework/raster/SWTriFillers.h"
 #include "framework/raster/SWTriFrame.h"
 #include "framework/raster/SWTriSpanAvx2.h"
+#include "framework/raster/SWTriSpanAvx512.h"
 #include "framework/raster/SWTriVectorised.h"
 
 #include <cstring>
@@ -178,6 +179,12 @@ public:
             }
         }
 #if SWTRI_AVX2_SPANS
+        if constexpr (F == SWTri_Format::RGB888 && T && A && !V && !C && !B) {
+            if (SWTri_WideVectorSpans()) {
+                avx512::TextureAlphaOverOpaque(spans, count, dq, tex_, k_);
+                return;
+            }
+        }
         if constexpr (T && !V && !B && kPixelSize == 2) {
             if (SWTri_VectorisedSpans()) {
                 avx2::TexturedSpans16<F, A, C>(spans, count, dq, tex_, k_);

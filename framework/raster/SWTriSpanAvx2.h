@@ -318,9 +318,10 @@ inline const int* SideBySide(const Span& span, const int32_t* dq, const SWTri_Te
 }
 
 // The texture row a span's nearest texels all lie in when u steps forward by at most a texel a
-// pixel (so eight pixels read at most eight texels side by side from the first's), v stays in
-// its row and eight texels from the last one are still inside the texture. Null otherwise.
-inline const int* OneRow(const Span& span, const int32_t* dq, const SWTri_TextureInfo& tex)
+// pixel (so a chunk of pixels reads at most as many texels side by side from its first's), v
+// stays in its row and a chunk's width of texels from the last one are still inside the
+// texture. Null otherwise.
+inline const int* OneRow(const Span& span, const int32_t* dq, const SWTri_TextureInfo& tex, int chunk = 8)
 {
     if (dq[kWordU] < 0 || dq[kWordU] > 0x10000)
         return nullptr;
@@ -331,7 +332,7 @@ inline const int* OneRow(const Span& span, const int32_t* dq, const SWTri_Textur
     if (u1 >= kWords || v1 < 0 || v1 >= kWords || v1 >> 16 != v0 >> 16)
         return nullptr;
     const int64_t row = (v0 >> 16) * tex.width;
-    if (row + (u1 >> 16) + 7 >= tex.size)
+    if (row + (u1 >> 16) + chunk - 1 >= tex.size)
         return nullptr;
     return reinterpret_cast<const int*>(tex.bits + row);
 }

@@ -8,15 +8,22 @@
 namespace Nubra {
 namespace {
 
-std::atomic<bool> gEnabled{true};
+std::atomic<int> gVectorBits{512};
 
 } // namespace
 
 bool SWTri_VectorisedSpans()
 {
-    return SWTRI_AVX2_SPANS && gEnabled.load(std::memory_order_relaxed) && plat::ProcessorHasAvx2();
+    return SWTRI_AVX2_SPANS && gVectorBits.load(std::memory_order_relaxed) >= 256 && plat::ProcessorHasAvx2();
 }
 
-void SWTri_SetVectorisedSpans(bool enabled) { gEnabled.store(enabled, std::memory_order_relaxed); }
+bool SWTri_WideVectorSpans()
+{
+    return SWTri_VectorisedSpans() && gVectorBits.load(std::memory_order_relaxed) >= 512 && plat::ProcessorHasAvx512();
+}
+
+void SWTri_LimitVectors(int bits) { gVectorBits.store(bits, std::memory_order_relaxed); }
+
+void SWTri_SetVectorisedSpans(bool enabled) { SWTri_LimitVectors(enabled ? 512 : 0); }
 
 } // namespace Nubra
