@@ -3,7 +3,6 @@
 #include "framework/raster/SWTriFillers.h"
 #include "framework/raster/SWTriFrame.h"
 #include "framework/raster/SWTriSpanAvx2.h"
-#include "framework/raster/SWTriSpanAvx512.h"
 #include "framework/raster/SWTriVectorised.h"
 
 #include <cstring>
@@ -179,12 +178,6 @@ public:
             }
         }
 #if SWTRI_AVX2_SPANS
-        if constexpr (F == SWTri_Format::RGB888 && T && A && !V && !C && !B) {
-            if (SWTri_WideVectorSpans()) {
-                avx512::TextureAlphaOverOpaque(spans, count, dq, tex_, k_);
-                return;
-            }
-        }
         if constexpr (T && !V && !B && kPixelSize == 2) {
             if (SWTri_VectorisedSpans()) {
                 avx2::TexturedSpans16<F, A, C>(spans, count, dq, tex_, k_);
@@ -194,7 +187,7 @@ public:
         if constexpr (kPixelSize == 4) {
             if (SWTri_VectorisedSpans()) {
                 if constexpr (T)
-                    avx2::TexturedSpans<F, A, V, C, B>(spans, count, dq, tex_, k_);
+                    avx2::TexturedSpans<F, A, V, C, B>(spans, count, dq, tex_, k_, SWTri_WideVectorSpans());
                 else
                     avx2::UntexturedSpans<F>(spans, count, dq);
                 return;

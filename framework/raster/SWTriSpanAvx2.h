@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/raster/SWTriDivide.h"
 #include "framework/raster/SWTriFrame.h"
+#include "framework/raster/SWTriSpanAvx512.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define SWTRI_AVX2_SPANS 1
@@ -419,11 +420,14 @@ SWTRI_AVX2_INLINE void FinishChunks(const Chunk<First>* chunks, int count, const
         WritePixels<F, A, V, C, B>(chunks[i], samples[i], k);
 }
 
-// The spans of a textured filler into a 32-bit destination, eight pixels at a time.
+// The spans of a textured filler into a 32-bit destination, eight pixels at a time. With
+// `wide`, the texture-alpha filler over 0x888 draws its spans of more than eight pixels whose
+// texels lie in one row sixteen at a time with AVX-512.
 template <SWTri_Format F, bool A, bool V, bool C, bool B>
 SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const SWTri_TextureInfo& tex,
-                              const SWTri_ConstColor& k)
+                              const SWTri_ConstColor& k, bool wide = false)
 {
+    constexpr bool kHasWideForm = F == SWTri_Format::RGB888 && A && !V && !C && !B;
     constexpr int First = V ? kWordA : kWordU;
     constexpr int Words = kWordCount - First;
     const V8 lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -439,6 +443,13 @@ SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const S
         c.pixels = reinterpret_cast<int*>(span->pixel);
         c.texels = B ? nullptr : SideBySide(*span, dq, tex);
         c.row = B ? FilterRow(*span, dq, tex) : c.texels ? nullptr : OneRow(*span, dq, tex);
+        if constexpr (kHasWideForm) {
+            if (wide && span->n > 8 && (c.texels || (c.row && OneRow(*span, dq, tex, 16)))) {
+                avx512::TextureAlphaOverOpaque(reinterpret_cast<int*>(span->pixel), span->n, span->q[kWordU],
+                                               dq[kWordU], c.texels, c.row);
+                continue;
+            }
+        }
         for (int w = 0; w < Words; ++w)
             c.words[w] = Add(Set(span->q[First + w]), laneOffset[w]);
         for (int32_t n = span->n; n > 0; n -= 8, c.pixels += 8, c.texels += c.texels ? 8 : 0) {

@@ -1,7 +1,8 @@
 #pragma once
-#include "framework/raster/SWTriSpanAvx2.h"
+#include "framework/raster/SWTriFrame.h"
 
-#if SWTRI_AVX2_SPANS
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 
 // The texture-alpha filler over an opaque 0x888 destination, sixteen pixels at a time with
 // AVX-512: the filler that draws translucent and scaled pictures into the screen. Each lane does
@@ -42,51 +43,37 @@ SWTRI_AVX512_INLINE V16 OverOpaque(V16 d, V16 t, __mmask16 opaque)
     return _mm512_mask_or_epi32(blended, opaque, t, alpha);
 }
 
-// The spans of SWTri_Fill888_TA. Those whose texels lie in one row of the texture (see
-// avx2::OneRow and avx2::SideBySide) run here; the rest, whose texels are gathered, run in the
-// AVX2 form, which overlaps its gathers across spans.
-SWTRI_AVX512 inline void TextureAlphaOverOpaque(Span* spans, int count, const int32_t* dq, const SWTri_TextureInfo& tex,
-                                         const SWTri_ConstColor& k)
+// One span of SWTri_Fill888_TA whose texels lie in one texture row: side by side from `texels`,
+// or else in `row`, u stepping by du (0 to one texel) from u0, and the sixteen texels from the
+// last pixel's inside the texture.
+SWTRI_AVX512 inline void TextureAlphaOverOpaque(int* pixels, int32_t n, uint32_t u0, int32_t du, const int* texels,
+                                                const int* row)
 {
-    const V16 laneU = _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                         Set(uint32_t(dq[kWordU])));
-    const V16 stepU = Set(uint32_t(dq[kWordU]) * 16);
-    Span gathered[kSpanBatch];
-    int others = 0;
-    for (Span* span = spans; span != spans + count; ++span) {
-        const int* texels = avx2::SideBySide(*span, dq, tex);
-        const int* row = texels ? nullptr : avx2::OneRow(*span, dq, tex, 16);
-        if (!texels && !row) {
-            gathered[others++] = *span;
+    V16 u = _mm512_add_epi32(
+        Set(u0), _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                    Set(uint32_t(du))));
+    const V16 step = Set(uint32_t(du) * 16);
+    for (; n > 0; n -= 16, pixels += 16, u = _mm512_add_epi32(u, step)) {
+        const __mmask16 live = n >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1);
+        V16 t;
+        if (texels) {
+            t = _mm512_maskz_loadu_epi32(live, texels);
+            texels += n >= 16 ? 16 : 0;
+        } else {
+            // One load from lane 0's texel, each lane taking its own among the sixteen.
+            const V16 column = _mm512_srli_epi32(u, 16);
+            const int first = _mm_cvtsi128_si32(_mm512_castsi512_si128(column));
+            t = _mm512_permutexvar_epi32(_mm512_sub_epi32(column, Set(uint32_t(first))), _mm512_loadu_si512(row + first));
+        }
+        const V16 alpha = _mm512_srli_epi32(t, 24);
+        const __mmask16 drawn = _mm512_mask_cmpgt_epu32_mask(live, alpha, Set(8));
+        if (!drawn)
             continue;
-        }
-        V16 u = _mm512_add_epi32(Set(span->q[kWordU]), laneU);
-        int* pixels = reinterpret_cast<int*>(span->pixel);
-        for (int32_t n = span->n; n > 0; n -= 16, pixels += 16, u = _mm512_add_epi32(u, stepU)) {
-            const __mmask16 live = n >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1);
-            V16 t;
-            if (texels) {
-                t = _mm512_maskz_loadu_epi32(live, texels);
-                texels += n >= 16 ? 16 : 0;
-            } else {
-                // One load from lane 0's texel, each lane taking its own among the sixteen.
-                const V16 column = _mm512_srli_epi32(u, 16);
-                const int first = _mm_cvtsi128_si32(_mm512_castsi512_si128(column));
-                t = _mm512_permutexvar_epi32(_mm512_sub_epi32(column, Set(uint32_t(first))),
-                                             _mm512_loadu_si512(row + first));
-            }
-            const V16 alpha = _mm512_srli_epi32(t, 24);
-            const __mmask16 drawn = _mm512_mask_cmpgt_epu32_mask(live, alpha, Set(8));
-            if (!drawn)
-                continue;
-            const __mmask16 opaque = _mm512_mask_cmpgt_epu32_mask(drawn, alpha, Set(239));
-            // Chunks of opaque texels alone need not read the destination.
-            const V16 d = opaque == drawn ? t : _mm512_maskz_loadu_epi32(__mmask16(drawn & ~opaque), pixels);
-            _mm512_mask_storeu_epi32(pixels, drawn, OverOpaque(d, t, opaque));
-        }
+        const __mmask16 opaque = _mm512_mask_cmpgt_epu32_mask(drawn, alpha, Set(239));
+        // Chunks of opaque texels alone need not read the destination.
+        const V16 d = opaque == drawn ? t : _mm512_maskz_loadu_epi32(__mmask16(drawn & ~opaque), pixels);
+        _mm512_mask_storeu_epi32(pixels, drawn, OverOpaque(d, t, opaque));
     }
-    if (others > 0)
-        avx2::TexturedSpans<SWTri_Format::RGB888, true, false, false, false>(gathered, others, dq, tex, k);
 }
 
 } // namespace Nubra::swtri::avx512
