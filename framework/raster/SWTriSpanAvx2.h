@@ -358,6 +358,26 @@ inline const int* FilterRow(const Span& span, const int32_t* dq, const SWTri_Tex
     return reinterpret_cast<const int*>(tex.bits + row);
 }
 
+// For the texture-alpha filler over 0x888: draws the spans of more than eight pixels whose
+// texels lie in one row sixteen pixels at a time with AVX-512, and moves the others to the
+// front, for the eight-pixel spans. Returns how many are left. A pass of its own, so the
+// eight-pixel loop keeps its registers.
+inline int WideRowSpans(Span* spans, int count, const int32_t* dq, const SWTri_TextureInfo& tex)
+{
+    int left = 0;
+    for (int i = 0; i < count; ++i) {
+        const Span& span = spans[i];
+        const int* texels = span.n > 8 ? SideBySide(span, dq, tex) : nullptr;
+        const int* row = span.n > 8 && !texels ? OneRow(span, dq, tex, 16) : nullptr;
+        if (texels || row)
+            avx512::TextureAlphaOverOpaque(reinterpret_cast<int*>(span.pixel), span.n, span.q[kWordU], dq[kWordU],
+                                           texels, row);
+        else if (left++ != i)
+            spans[left - 1] = span;
+    }
+    return left;
+}
+
 // Eight texels x (scaled by sa unless filtered) over the 0x8888 destination d. Out of line: the
 // blend's many registers would otherwise crowd the loops of chunks that need no blend.
 template <bool B>
@@ -420,14 +440,11 @@ SWTRI_AVX2_INLINE void FinishChunks(const Chunk<First>* chunks, int count, const
         WritePixels<F, A, V, C, B>(chunks[i], samples[i], k);
 }
 
-// The spans of a textured filler into a 32-bit destination, eight pixels at a time. With
-// `wide`, the texture-alpha filler over 0x888 draws its spans of more than eight pixels whose
-// texels lie in one row sixteen at a time with AVX-512.
+// The spans of a textured filler into a 32-bit destination, eight pixels at a time.
 template <SWTri_Format F, bool A, bool V, bool C, bool B>
 SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const SWTri_TextureInfo& tex,
-                              const SWTri_ConstColor& k, bool wide = false)
+                              const SWTri_ConstColor& k)
 {
-    constexpr bool kHasWideForm = F == SWTri_Format::RGB888 && A && !V && !C && !B;
     constexpr int First = V ? kWordA : kWordU;
     constexpr int Words = kWordCount - First;
     const V8 lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -443,13 +460,6 @@ SWTRI_AVX2 void TexturedSpans(Span* spans, int count, const int32_t* dq, const S
         c.pixels = reinterpret_cast<int*>(span->pixel);
         c.texels = B ? nullptr : SideBySide(*span, dq, tex);
         c.row = B ? FilterRow(*span, dq, tex) : c.texels ? nullptr : OneRow(*span, dq, tex);
-        if constexpr (kHasWideForm) {
-            if (wide && span->n > 8 && (c.texels || (c.row && OneRow(*span, dq, tex, 16)))) {
-                avx512::TextureAlphaOverOpaque(reinterpret_cast<int*>(span->pixel), span->n, span->q[kWordU],
-                                               dq[kWordU], c.texels, c.row);
-                continue;
-            }
-        }
         for (int w = 0; w < Words; ++w)
             c.words[w] = Add(Set(span->q[First + w]), laneOffset[w]);
         for (int32_t n = span->n; n > 0; n -= 8, c.pixels += 8, c.texels += c.texels ? 8 : 0) {

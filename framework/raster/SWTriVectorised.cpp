@@ -17,9 +17,12 @@ bool SWTri_VectorisedSpans()
     return SWTRI_AVX2_SPANS && gVectorBits.load(std::memory_order_relaxed) >= 256 && plat::ProcessorHasAvx2();
 }
 
-bool SWTri_WideVectorSpans()
+int SWTri_VectorBits()
 {
-    return SWTri_VectorisedSpans() && gVectorBits.load(std::memory_order_relaxed) >= 512 && plat::ProcessorHasAvx512();
+    const int bits = gVectorBits.load(std::memory_order_relaxed);
+    if (!SWTRI_AVX2_SPANS || bits < 256 || !plat::ProcessorHasAvx2())
+        return 0;
+    return bits >= 512 && plat::ProcessorHasAvx512() ? 512 : 256;
 }
 
 void SWTri_LimitVectors(int bits) { gVectorBits.store(bits, std::memory_order_relaxed); }

@@ -7,8 +7,9 @@ namespace Nubra {
 // the same pixels; holding the fillers to narrower vectors or plain code is for tests and
 // benchmarks.
 bool SWTri_VectorisedSpans();
-bool SWTri_WideVectorSpans();
-// The widest vectors the fillers may use, in bits: 512, 256, or 0 for plain code.
+// The widest vectors the fillers use now, in bits: 512, 256, or 0 for plain code.
+int SWTri_VectorBits();
+// Holds the fillers to vectors of at most this many bits: 512, 256, or 0 for plain code.
 void SWTri_LimitVectors(int bits);
 // On: as wide as the processor goes; off: plain code.
 void SWTri_SetVectorisedSpans(bool enabled);
