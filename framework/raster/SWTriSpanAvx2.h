@@ -364,6 +364,8 @@ inline const int* FilterRow(const Span& span, const int32_t* dq, const SWTri_Tex
 // eight-pixel loop keeps its registers.
 inline int WideRowSpans(Span* spans, int count, const int32_t* dq, const SWTri_TextureInfo& tex)
 {
+    if (dq[kWordU] < 0 || dq[kWordU] > 0x10000)
+        return count; // u steps back or skips texels: no span's texels lie side by side in a row
     int left = 0;
     for (int i = 0; i < count; ++i) {
         const Span& span = spans[i];

@@ -3,6 +3,7 @@
 #include "framework/raster/SWTriSpanAvx2.h"
 #include "platform/CpuFeatures.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Nubra {
@@ -17,12 +18,13 @@ bool SWTri_VectorisedSpans()
     return SWTRI_AVX2_SPANS && gVectorBits.load(std::memory_order_relaxed) >= 256 && plat::ProcessorHasAvx2();
 }
 
+// Asked once: small triangles ask for every batch.
+const int kProcessorBits = !SWTRI_AVX2_SPANS || !plat::ProcessorHasAvx2() ? 0 : plat::ProcessorHasAvx512() ? 512 : 256;
+
 int SWTri_VectorBits()
 {
-    const int bits = gVectorBits.load(std::memory_order_relaxed);
-    if (!SWTRI_AVX2_SPANS || bits < 256 || !plat::ProcessorHasAvx2())
-        return 0;
-    return bits >= 512 && plat::ProcessorHasAvx512() ? 512 : 256;
+    const int bits = std::min(gVectorBits.load(std::memory_order_relaxed), kProcessorBits);
+    return bits >= 512 ? 512 : bits >= 256 ? 256 : 0;
 }
 
 void SWTri_LimitVectors(int bits) { gVectorBits.store(bits, std::memory_order_relaxed); }
