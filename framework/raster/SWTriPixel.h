@@ -184,7 +184,15 @@ public:
                 return;
             }
         }
-        if constexpr (kPixelSize == 4) {
+        if constexpr (F == SWTri_Format::RGB888 && T && A && !V && !C && !B) {
+            // One look at the width per batch: small triangles come a batch each.
+            if (const int bits = SWTri_VectorBits(); bits >= 256) {
+                if (bits >= 512)
+                    count = avx2::WideRowSpans(spans, count, dq, tex_);
+                avx2::TexturedSpans<F, A, V, C, B>(spans, count, dq, tex_, k_);
+                return;
+            }
+        } else if constexpr (kPixelSize == 4) {
             if (SWTri_VectorisedSpans()) {
                 if constexpr (T)
                     avx2::TexturedSpans<F, A, V, C, B>(spans, count, dq, tex_, k_);

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/raster/SWTriDivide.h"
 #include "framework/raster/SWTriFrame.h"
+#include "framework/raster/SWTriSpanAvx512.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define SWTRI_AVX2_SPANS 1
@@ -318,9 +319,10 @@ inline const int* SideBySide(const Span& span, const int32_t* dq, const SWTri_Te
 }
 
 // The texture row a span's nearest texels all lie in when u steps forward by at most a texel a
-// pixel (so eight pixels read at most eight texels side by side from the first's), v stays in
-// its row and eight texels from the last one are still inside the texture. Null otherwise.
-inline const int* OneRow(const Span& span, const int32_t* dq, const SWTri_TextureInfo& tex)
+// pixel (so a chunk of pixels reads at most as many texels side by side from its first's), v
+// stays in its row and a chunk's width of texels from the last one are still inside the
+// texture. Null otherwise.
+inline const int* OneRow(const Span& span, const int32_t* dq, const SWTri_TextureInfo& tex, int chunk = 8)
 {
     if (dq[kWordU] < 0 || dq[kWordU] > 0x10000)
         return nullptr;
@@ -331,7 +333,7 @@ inline const int* OneRow(const Span& span, const int32_t* dq, const SWTri_Textur
     if (u1 >= kWords || v1 < 0 || v1 >= kWords || v1 >> 16 != v0 >> 16)
         return nullptr;
     const int64_t row = (v0 >> 16) * tex.width;
-    if (row + (u1 >> 16) + 7 >= tex.size)
+    if (row + (u1 >> 16) + chunk - 1 >= tex.size)
         return nullptr;
     return reinterpret_cast<const int*>(tex.bits + row);
 }
@@ -354,6 +356,28 @@ inline const int* FilterRow(const Span& span, const int32_t* dq, const SWTri_Tex
     if (row + tex.width + (u1 >> 16) + 8 >= tex.size)
         return nullptr;
     return reinterpret_cast<const int*>(tex.bits + row);
+}
+
+// For the texture-alpha filler over 0x888: draws the spans of more than eight pixels whose
+// texels lie in one row sixteen pixels at a time with AVX-512, and moves the others to the
+// front, for the eight-pixel spans. Returns how many are left. A pass of its own, so the
+// eight-pixel loop keeps its registers.
+inline int WideRowSpans(Span* spans, int count, const int32_t* dq, const SWTri_TextureInfo& tex)
+{
+    if (dq[kWordU] < 0 || dq[kWordU] > 0x10000)
+        return count; // u steps back or skips texels: no span's texels lie side by side in a row
+    int left = 0;
+    for (int i = 0; i < count; ++i) {
+        const Span& span = spans[i];
+        const int* texels = span.n > 8 ? SideBySide(span, dq, tex) : nullptr;
+        const int* row = span.n > 8 && !texels ? OneRow(span, dq, tex, 16) : nullptr;
+        if (texels || row)
+            avx512::TextureAlphaOverOpaque(reinterpret_cast<int*>(span.pixel), span.n, span.q[kWordU], dq[kWordU],
+                                           texels, row);
+        else if (left++ != i)
+            spans[left - 1] = span;
+    }
+    return left;
 }
 
 // Eight texels x (scaled by sa unless filtered) over the 0x8888 destination d. Out of line: the

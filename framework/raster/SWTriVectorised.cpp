@@ -3,20 +3,32 @@
 #include "framework/raster/SWTriSpanAvx2.h"
 #include "platform/CpuFeatures.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Nubra {
 namespace {
 
-std::atomic<bool> gEnabled{true};
+std::atomic<int> gVectorBits{512};
 
 } // namespace
 
 bool SWTri_VectorisedSpans()
 {
-    return SWTRI_AVX2_SPANS && gEnabled.load(std::memory_order_relaxed) && plat::ProcessorHasAvx2();
+    return SWTRI_AVX2_SPANS && gVectorBits.load(std::memory_order_relaxed) >= 256 && plat::ProcessorHasAvx2();
 }
 
-void SWTri_SetVectorisedSpans(bool enabled) { gEnabled.store(enabled, std::memory_order_relaxed); }
+// Asked once: small triangles ask for every batch.
+const int kProcessorBits = !SWTRI_AVX2_SPANS || !plat::ProcessorHasAvx2() ? 0 : plat::ProcessorHasAvx512() ? 512 : 256;
+
+int SWTri_VectorBits()
+{
+    const int bits = std::min(gVectorBits.load(std::memory_order_relaxed), kProcessorBits);
+    return bits >= 512 ? 512 : bits >= 256 ? 256 : 0;
+}
+
+void SWTri_LimitVectors(int bits) { gVectorBits.store(bits, std::memory_order_relaxed); }
+
+void SWTri_SetVectorisedSpans(bool enabled) { SWTri_LimitVectors(enabled ? 512 : 0); }
 
 } // namespace Nubra

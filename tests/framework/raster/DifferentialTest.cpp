@@ -128,10 +128,11 @@ std::string Describe(const SWTri_FixedVertex* tri)
 
 } // namespace
 
-class SWTriDifferential : public ::testing::TestWithParam<bool> {
+// Plain code, 256-bit and 512-bit vectors (each as far as the processor goes).
+class SWTriDifferential : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override { SWTri_SetVectorisedSpans(GetParam()); }
-    void TearDown() override { SWTri_SetVectorisedSpans(true); }
+    void SetUp() override { SWTri_LimitVectors(GetParam()); }
+    void TearDown() override { SWTri_LimitVectors(512); }
 };
 
 TEST_P(SWTriDifferential, EveryFillerMatchesTheReferenceBitForBit)
@@ -166,13 +167,13 @@ TEST_P(SWTriDifferential, EveryFillerMatchesTheReferenceBitForBit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndVectorSpans, SWTriDifferential, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Vectorised" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(PlainAndVectorSpans, SWTriDifferential, ::testing::Values(0, 256, 512),
+                         [](const auto& info) { return info.param ? "Vectors" + std::to_string(info.param) : "Plain"; });
 
 namespace {
 
 // Pictures of the texture at several scales and offsets, drawn by every textured filler with
-// vector and with plain spans over the same random canvas, must be the same bytes.
+// plain spans and with each width of vectors over the same random canvas, must be the same bytes.
 void ExpectScaledPicturesMatchThePlainSpans(const SWTri_TextureInfo& texture, Random& rnd)
 {
     constexpr int kCanvasSide = 64;
@@ -194,21 +195,24 @@ void ExpectScaledPicturesMatchThePlainSpans(const SWTri_TextureInfo& texture, Ra
                                                   {vertex(kCanvasSide, 0), vertex(kCanvasSide, kCanvasSide),
                                                    vertex(0, kCanvasSide)}};
             const SWTri_ConstColor k{230, 250, 128, 64};
-            Canvas canvases[2] = {Canvas(f.flags.format, kCanvasSide, kCanvasSide),
-                                  Canvas(f.flags.format, kCanvasSide, kCanvasSide)};
+            Canvas plain(f.flags.format, kCanvasSide, kCanvasSide);
             for (int y = 0; y < kCanvasSide; ++y)
                 for (int x = 0; x < kCanvasSide; ++x)
-                    canvases[0].Set(x, y, rnd.Argb());
-            canvases[1] = canvases[0];
-            for (int vectorised = 0; vectorised < 2; ++vectorised) {
-                SWTri_SetVectorisedSpans(vectorised);
+                    plain.Set(x, y, rnd.Argb());
+            const Canvas before = plain;
+            SWTri_LimitVectors(0);
+            for (const auto& tri : quad)
+                f.filler(tri, plain.Origin(), plain.Pitch(), &texture, &k);
+            for (int bits : {256, 512}) {
+                Canvas vectors = before;
+                SWTri_LimitVectors(bits);
                 for (const auto& tri : quad)
-                    f.filler(tri, canvases[vectorised].Origin(), canvases[vectorised].Pitch(), &texture, &k);
+                    f.filler(tri, vectors.Origin(), vectors.Pitch(), &texture, &k);
+                EXPECT_TRUE(vectors.Bytes() == plain.Bytes())
+                    << "filler at index " << f.index << ", " << bits << "-bit vectors, " << p.scale
+                    << " pixels a texel from " << p.u0 << "," << p.v0;
             }
-            SWTri_SetVectorisedSpans(true);
-            EXPECT_TRUE(canvases[0].Bytes() == canvases[1].Bytes())
-                << "filler at index " << f.index << ", " << p.scale << " pixels a texel from " << p.u0 << ","
-                << p.v0;
+            SWTri_LimitVectors(512);
         }
     }
 }
