@@ -2,6 +2,7 @@
 // every cut must copy exactly the shown pixels (alpha not 0) as display words and leave the rest
 // alone, on 32 and 16 bits, and a picture changed since must be copied as it is now.
 #include "DisplayFixtures.h"
+#include "PictureChanges.h"
 
 #include "framework/graphics/ShownPixels.h"
 
@@ -127,26 +128,18 @@ TEST_F(ShownPixelsTest, EachCutCopiesExactlyItsShownPixels)
 
 TEST_F(ShownPixelsTest, APictureChangedAfterItsShownPixelsWereMadeIsCopiedAsItIsNow)
 {
-    struct Change {
-        const char* name;
-        std::function<void(MemoryImage&, const std::vector<uint32_t>&)> apply;
-    } changes[] = {
-        {"pixels written and announced",
-         [](MemoryImage& m, const std::vector<uint32_t>& now) {
-             std::copy(now.begin(), now.end(), m.GetBits());
-             m.BitsChanged();
-         }},
-        {"new bits", [](MemoryImage& m, const std::vector<uint32_t>& now) { m.SetBits(now.data(), kWidth, kHeight, true); }},
+    std::vector<fixtures::PictureChange> changes = fixtures::NewPixels(kWidth, kHeight);
+    changes.insert(changes.end(), {
         {"filled opaque", [](MemoryImage& m, const std::vector<uint32_t>&) { m.FillRect(Rect(2, 1, 9, 3), Color(9, 200, 40), DRAWMODE_NORMAL); }},
         {"cleared", [](MemoryImage& m, const std::vector<uint32_t>&) { m.ClearRect(Rect(20, 0, 12, 4)); }},
         // Fewer pixels than a palette's entries: it always palettises, and then copies along its
         // run lengths instead.
         {"palettised", [](MemoryImage& m, const std::vector<uint32_t>&) { ASSERT_TRUE(m.Palletize()); }},
-    };
+    });
     const std::vector<uint32_t> before = Keyed(7), after = Keyed(8);
     const Rect whole(0, 0, kWidth, kHeight), cut(4, 1, kWidth - 11, kHeight - 2);
     for (const plat::PixelFormat& format : kFormats)
-        for (const Change& change : changes) {
+        for (const fixtures::PictureChange& change : changes) {
             StartFormat(format);
             auto picture = Picture(before);
             Copied(*picture, whole);

@@ -3,6 +3,7 @@
 // and a picture changed between draws must not be drawn from runs made before the change. The
 // runs' rows alone must give each pixel's own blend, in vectors and in plain code.
 #include "DisplayFixtures.h"
+#include "PictureChanges.h"
 
 #include "framework/graphics/SpriteRuns.h"
 #include "framework/graphics/SurfaceRows.h"
@@ -150,21 +151,13 @@ TEST_F(SpriteRunsTest, ASpriteDrawnAgainGivesThePixelsOfItsFirstDraw)
 
 TEST_F(SpriteRunsTest, APictureChangedBetweenDrawsIsDrawnAsItIsNow)
 {
-    struct Change {
-        const char* name;
-        std::function<void(MemoryImage&, const std::vector<uint32_t>&)> apply;
-    } changes[] = {
-        {"pixels written and announced",
-         [](MemoryImage& m, const std::vector<uint32_t>& now) {
-             std::copy(now.begin(), now.end(), m.GetBits());
-             m.BitsChanged();
-         }},
-        {"new bits", [](MemoryImage& m, const std::vector<uint32_t>& now) { m.SetBits(now.data(), kWidth, kHeight, true); }},
-        {"drawn into", [](MemoryImage& m, const std::vector<uint32_t>&) { m.FillRect(Rect(2, 1, 9, 3), Color(9, 200, 40, 140), DRAWMODE_NORMAL); }},
-    };
+    std::vector<fixtures::PictureChange> changes = fixtures::NewPixels(kWidth, kHeight);
+    changes.push_back({"drawn into", [](MemoryImage& m, const std::vector<uint32_t>&) {
+                           m.FillRect(Rect(2, 1, 9, 3), Color(9, 200, 40, 140), DRAWMODE_NORMAL);
+                       }});
     const std::vector<uint32_t> before = Sprite(kMixes[2], 7), after = Sprite(kMixes[3], 8);
     for (const plat::PixelFormat& format : {plat::PixelFormat::XRGB8888(), plat::PixelFormat::RGB565()})
-        for (const Change& change : changes)
+        for (const fixtures::PictureChange& change : changes)
             for (const NamedRoad& road : kRoads) {
                 StartFormat(format);
                 const Rect whole(0, 0, kWidth, kHeight);
