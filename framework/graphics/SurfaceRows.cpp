@@ -154,7 +154,6 @@ const bool gAvx2 = plat::ProcessorHasAvx2();
 // Each colour byte of d plus that of amount(i), saturated, eight pixels at a time, for processors
 // with AVX2; the top byte 0. How many it did: the whole row when it has eight, the last group then
 // overlapping the one before and keeping the pixels done as they are.
-
 template <typename Amount>
 __attribute__((target("avx2"))) int AddBytesAvx2(uint32_t* dest, int count, Amount amount)
 {

@@ -100,7 +100,6 @@ struct Over16 {
     Fields16 fields;
     int vectorBits = 128;
 
-    uint16_t operator()(uint32_t s, uint16_t d) const { return fields.Over(s, d); }
     void Run(uint16_t* dest, const uint32_t* src, int count, bool mirrored) const
     {
         if (mirrored)

@@ -13,11 +13,6 @@ std::atomic<int> gVectorBits{512};
 
 } // namespace
 
-bool SWTri_VectorisedSpans()
-{
-    return SWTRI_AVX2_SPANS && gVectorBits.load(std::memory_order_relaxed) >= 256 && plat::ProcessorHasAvx2();
-}
-
 // Asked once: small triangles ask for every batch.
 const int kProcessorBits = !SWTRI_AVX2_SPANS || !plat::ProcessorHasAvx2() ? 0 : plat::ProcessorHasAvx512() ? 512 : 256;
 
@@ -26,6 +21,8 @@ int SWTri_VectorBits()
     const int bits = std::min(gVectorBits.load(std::memory_order_relaxed), kProcessorBits);
     return bits >= 512 ? 512 : bits >= 256 ? 256 : 0;
 }
+
+bool SWTri_VectorisedSpans() { return SWTri_VectorBits() >= 256; }
 
 void SWTri_LimitVectors(int bits) { gVectorBits.store(bits, std::memory_order_relaxed); }
 

@@ -225,7 +225,8 @@ TEST(SpriteRunsRows, EveryCutGivesEachPixelItsOwnBlendInVectorsAndPlainCode)
         ExpectEveryCutBlendedPixelByPixel<uint32_t>(SurfaceRows::Over32{bits}, SurfaceRows::OverPixel, "x888, " + width);
         for (const SurfaceRows::Fields16& fields : layouts16) {
             const SurfaceRows::Over16 over{fields, bits};
-            ExpectEveryCutBlendedPixelByPixel<uint16_t>(over, over,
+            const auto pixelOver = [&fields](uint32_t s, uint16_t d) { return fields.Over(s, d); };
+            ExpectEveryCutBlendedPixelByPixel<uint16_t>(over, pixelOver,
                                                         "red " + std::to_string(fields.masks[0]) + ", "
                                                             + std::to_string(fields.weightBits) + "-bit weights, " + width);
         }

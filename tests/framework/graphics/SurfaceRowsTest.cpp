@@ -129,7 +129,7 @@ TEST(SurfaceRows, OverOn16BitLayoutsGivesEveryPixelItsOwnBlend)
                     SurfaceRows::OverPremultiplied16Mirrored(mirrored.data() + offset, src.data() + offset, count,
                                                              fields);
                     for (size_t i = size_t(offset); i < src.size(); ++i)
-                        pixels[i] = SurfaceRows::Over16{fields}(src[i], pixels[i]);
+                        pixels[i] = fields.Over(src[i], pixels[i]);
                     const std::string where = "masks " + std::to_string(layout.masks[0]) + ", " +
                                               std::to_string(layout.weightBits) + "-bit, " + std::to_string(count) +
                                               " from " + std::to_string(offset);
