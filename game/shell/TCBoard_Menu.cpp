@@ -6,10 +6,12 @@ namespace {
 
 // A picture drawn through a transform leaves out its last column and row; under a full-screen
 // backdrop they would keep whatever the screen showed before, the cafe of the last day above all.
+// The rest the backdrop's opaque picture covers.
 void ClearBehind(Nubra::Graphics* g, const TCCandyWidget& backdrop)
 {
     g->SetColor(Nubra::Color(0, 0, 0));
-    g->FillRect(0, 0, backdrop.width, backdrop.height);
+    g->FillRect(backdrop.width - 1, 0, 1, backdrop.height);
+    g->FillRect(0, backdrop.height - 1, backdrop.width, 1);
 }
 
 } // namespace
