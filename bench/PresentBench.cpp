@@ -1,10 +1,12 @@
-// Presenting a 1024 x 768 frame in software: into a window of its size, and full screen, scaled
-// to 1280 x 960. Each case presents a frame that changed whole ("moving") and one that did not
-// ("still"), through our presenter and through SDL's software renderer (an upload to a streaming
-// texture, a clear, a bilinear copy), on whatever video driver SDL finds: run it on an X display
-// (Xvfb will do) for the window system's figures. Times are the process's CPU time.
+// Presenting a 1024 x 768 frame in software: into a window of its size, full screen on a desktop
+// that keeps its mode (scaled to 1280 x 960), and full screen in a display mode of the frame's size
+// (skipped where the display has none: Xvfb offers only its own size). Each case presents a frame
+// that changed whole ("moving") and one that did not ("still"), through our presenter and through
+// SDL's software renderer (an upload to a streaming texture, a clear, a bilinear copy), on whatever
+// video driver SDL finds: run it on an X display (Xvfb will do) for the window system's figures.
+// Times are the process's CPU time.
 //   ratio: present_<output>_<motion>_vs_sdl_renderer <our rate / SDL's>
-//   ratio: present_fullscreen_over_window_<motion> <our full-screen cost / our window cost>
+//   ratio: present_<fullscreen|fullscreen_mode>_over_window_<motion> <our full-screen cost / our window cost>
 // The full screen's scale alone, into memory of our own, is set against copying as many bytes:
 //   ratio: scale_1280x960_vs_memcpy <the scale's rate / memcpy's>
 #include "BenchSupport.h"
@@ -30,8 +32,10 @@ struct Output {
     const char* name;
     int width;
     int height;
+    bool displayMode; // full screen in a mode of the frame's size
 };
-constexpr Output kOutputs[] = {{"window", 1024, 768}, {"fullscreen", 1280, 960}};
+constexpr Output kOutputs[] = {
+    {"window", 1024, 768, false}, {"fullscreen", 1280, 960, false}, {"fullscreen_mode", 1024, 768, true}};
 
 // Two frames of a busy picture; a moving case shows them in turn.
 struct Frames {
@@ -75,6 +79,10 @@ void Ours(benchmark::State& state, const Output& output, bool moving)
     Window window(output);
     plat::WindowPresenter presenter(window.handle);
     presenter.PreferAcceleration(false);
+    if (window.handle && output.displayMode && !presenter.SetDisplayMode(output.width, output.height)) {
+        state.SkipWithError(presenter.Error().c_str());
+        return;
+    }
     if (!window.handle || !presenter.Start(kFrameWidth, kFrameHeight, plat::PixelFormat::XRGB8888(), kFrameWidth, kFrameHeight)) {
         state.SkipWithError(presenter.Error().c_str());
         return;
@@ -94,6 +102,11 @@ void Ours(benchmark::State& state, const Output& output, bool moving)
 void SdlRenderer(benchmark::State& state, const Output& output, bool moving)
 {
     Window window(output);
+    if (window.handle && output.displayMode
+        && !plat::WindowPresenter(window.handle).SetDisplayMode(output.width, output.height)) {
+        state.SkipWithError("no display mode of the frame's size");
+        return;
+    }
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Renderer* renderer = window.handle ? SDL_CreateRenderer(window.handle, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -190,9 +203,11 @@ int main(int argc, char** argv)
             if (ours > 0 && theirs > 0)
                 std::printf("ratio: %s_vs_sdl_renderer %.2f\n", CaseName(output, moving).c_str(), ours / theirs);
         }
-        const double window = rate(CaseName(kOutputs[0], moving) + "/ours"), full = rate(CaseName(kOutputs[1], moving) + "/ours");
-        if (window > 0 && full > 0)
-            std::printf("ratio: present_fullscreen_over_window_%s %.2f\n", moving ? "moving" : "still", window / full);
+        const double window = rate(CaseName(kOutputs[0], moving) + "/ours");
+        for (const Output& full : {kOutputs[1], kOutputs[2]})
+            if (const double rateFull = rate(CaseName(full, moving) + "/ours"); window > 0 && rateFull > 0)
+                std::printf("ratio: present_%s_over_window_%s %.2f\n", full.name, moving ? "moving" : "still",
+                            window / rateFull);
     }
     if (rate("scale_1280x960") > 0 && rate("memcpy_1280x960") > 0)
         std::printf("ratio: scale_1280x960_vs_memcpy %.2f\n", rate("scale_1280x960") / rate("memcpy_1280x960"));

@@ -35,6 +35,21 @@ bool HeadlessPresenter::SetFullScreen(bool on)
         return false;
     }
     fullScreen = on;
+    displayMode = {};
+    return true;
+}
+
+bool HeadlessPresenter::SetDisplayMode(int width, int height)
+{
+    const bool offered = std::any_of(displayModes.begin(), displayModes.end(), [&](const PixelRect& mode) {
+        return mode.width == width && mode.height == height;
+    });
+    if (!offered) {
+        error_ = "SDL_GetClosestDisplayMode: no such mode";
+        return false;
+    }
+    fullScreen = true;
+    displayMode = {0, 0, width, height};
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Renderer;
 
@@ -22,10 +23,10 @@ struct DesktopMode {
 // size: the display is scaled to fit, keeping its shape, and centred.
 PixelRect FitToOutput(const PixelRect& rect, int displayWidth, int displayHeight, int outputWidth, int outputHeight);
 
-// Shows finished frames on the display: in a window, or full screen on the desktop (the desktop
-// keeps its mode; the frame is scaled). Display coordinates are those of the window's client
-// area, or of a full-screen display whose size Start gives; a full-screen display of another
-// shape than the desktop's is fitted in, centred.
+// Shows finished frames on the display: in a window, or full screen, either in a display mode of
+// the frame's own size or on the desktop in its own mode (the frame is scaled). Display
+// coordinates are those of the window's client area, or of a full-screen display whose size
+// Start gives; a full-screen display of another shape than the screen's is fitted in, centred.
 class Presenter {
 public:
     virtual ~Presenter() = default;
@@ -36,7 +37,12 @@ public:
     // Makes the client area width x height, keeping its centre where it was (not left of or
     // above the desktop's corner).
     virtual bool SetClientSize(int width, int height) = 0;
+    // Full screen on the desktop in its own mode, or back to a window (which brings the desktop's
+    // mode back).
     virtual bool SetFullScreen(bool on) = 0;
+    // Full screen in a display mode of exactly width x height. False where the display has no
+    // such mode or will not take it: Error() says which, and the caller falls back on SetFullScreen.
+    virtual bool SetDisplayMode(int width, int height) = 0;
     // Prepares to show frames of width x height in `format` on a display of displayWidth x
     // displayHeight. False, with Error() naming the failed step, when that cannot be.
     virtual bool Start(int width, int height, const PixelFormat& format, int displayWidth, int displayHeight) = 0;
@@ -71,6 +77,7 @@ public:
     int RefreshRate() override { return desktop.refreshRate; }
     bool SetClientSize(int width, int height) override;
     bool SetFullScreen(bool on) override;
+    bool SetDisplayMode(int width, int height) override;
     bool Start(int width, int height, const PixelFormat& format, int displayWidth, int displayHeight) override;
     void Stop() override;
     void SetVSync(bool on) override { vsync = on; }
@@ -87,6 +94,8 @@ public:
 
     DesktopMode desktop; // 1024 x 768, XRGB8888, 60 Hz
     bool fullScreen = false;
+    std::vector<PixelRect> displayModes; // the sizes the display can switch to (x and y unused)
+    PixelRect displayMode;               // the mode switched to; empty on the desktop's
     int clientWidth = 0;
     int clientHeight = 0;
     bool vsync = false;

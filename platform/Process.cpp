@@ -1,4 +1,5 @@
 #include "platform/Process.h"
+#include "platform/HeldDisplayMode.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -36,6 +37,7 @@ std::vector<std::string> CommandLineArgs()
 void ExitNow(int code)
 {
     std::fflush(nullptr);
+    PutDesktopModeBack();
     _exit(code);
 }
 

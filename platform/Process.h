@@ -9,7 +9,8 @@ namespace plat {
 std::vector<std::string> CommandLineArgs();
 
 // Ends the process at once with the code: no static destructors run, so threads still working
-// cannot trip over objects torn down under them. Standard streams are flushed first.
+// cannot trip over objects torn down under them. Standard streams are flushed first, and a
+// display mode the game's window held is given back to the desktop.
 [[noreturn]] void ExitNow(int code);
 
 // Runs command[0] (searched on PATH) with the rest as its arguments and gives what it wrote on

@@ -1,4 +1,5 @@
 #include "platform/Window.h"
+#include "platform/HeldDisplayMode.h"
 
 #include <SDL.h>
 
@@ -26,12 +27,17 @@ WindowRect PlaceWindow(const WindowRect& usable, const WindowBorders& borders, i
 bool SetWindowFullScreen(SDL_Window* window, bool fullScreen)
 {
     SDL_Rect display;
-    const bool alreadyFullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    const Uint32 was = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Out of a display mode of its own first, so that the desktop's bounds are the desktop's.
+    if (was == SDL_WINDOW_FULLSCREEN)
+        SDL_SetWindowFullscreen(window, 0);
+    const bool alreadyFullScreen = was == SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (fullScreen && !alreadyFullScreen
         && SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0) {
         SDL_SetWindowPosition(window, display.x, display.y);
         SDL_SetWindowSize(window, display.w, display.h);
     }
+    ReleaseDisplayMode(); // the desktop's mode comes back with either
     return SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 
@@ -60,6 +66,7 @@ void Window::Close()
     if (window_)
         SDL_DestroyWindow(window_);
     window_ = nullptr;
+    ReleaseDisplayMode();
 }
 
 void Window::SetFullScreen(bool fullScreen)

@@ -1,4 +1,5 @@
 #include "platform/WindowPresenter.h"
+#include "platform/HeldDisplayMode.h"
 #include "platform/Window.h"
 
 #include <SDL.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 namespace plat {
 
@@ -18,6 +20,15 @@ constexpr int kProbeQueuedPresents = 3;
 constexpr int kProbeTimedPresents = 4;
 // A present that waits for the display takes a refresh period; this much of one counts.
 constexpr double kWaitingShare = 0.75;
+
+// Only X keeps a mode after its client is gone; elsewhere the switch is the compositor's.
+bool HoldDesktop(const SDL_DisplayMode& desktop)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string(driver) == "x11")
+        HoldDisplayMode(desktop.w, desktop.h);
+    return true;
+}
 
 } // namespace
 
@@ -71,6 +82,37 @@ bool WindowPresenter::SetFullScreen(bool on)
     if (!SetWindowFullScreen(window_, on))
         return Fail("SDL_SetWindowFullscreen");
     return true;
+}
+
+bool WindowPresenter::SetDisplayMode(int width, int height)
+{
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    SDL_DisplayMode desktop, mode, current;
+    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0)
+        return Fail("SDL_GetDesktopDisplayMode");
+    const SDL_DisplayMode wanted{desktop.format, width, height, desktop.refresh_rate, nullptr};
+    if (!SDL_GetClosestDisplayMode(display, &wanted, &mode) || mode.w != width || mode.h != height) {
+        error_ = "SDL_GetClosestDisplayMode: the display has no " + std::to_string(width) + " x "
+                 + std::to_string(height) + " mode";
+        return false;
+    }
+    const Uint32 fullScreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullScreen == SDL_WINDOW_FULLSCREEN && SDL_GetWindowDisplayMode(window_, &current) == 0 && current.w == width
+        && current.h == height)
+        return HoldDesktop(desktop);
+    // Without a window manager nobody fits a full-screen window to the new mode: it is given the
+    // mode's place and size as a window first, unseen in the blackout of the switch.
+    SDL_Rect bounds;
+    if (fullScreen)
+        SDL_SetWindowFullscreen(window_, 0);
+    if (SDL_GetDisplayBounds(display, &bounds) == 0)
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, width, height);
+    if (SDL_SetWindowDisplayMode(window_, &mode) != 0)
+        return Fail("SDL_SetWindowDisplayMode");
+    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0)
+        return Fail("SDL_SetWindowFullscreen");
+    return HoldDesktop(desktop);
 }
 
 bool WindowPresenter::StartRenderer(int width, int height, const PixelFormat& format)

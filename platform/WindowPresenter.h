@@ -27,6 +27,7 @@ public:
     int RefreshRate() override;
     bool SetClientSize(int width, int height) override;
     bool SetFullScreen(bool on) override;
+    bool SetDisplayMode(int width, int height) override;
     bool Start(int width, int height, const PixelFormat& format, int displayWidth, int displayHeight) override;
     void Stop() override;
     void SetVSync(bool on) override;

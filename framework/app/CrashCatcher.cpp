@@ -1,6 +1,7 @@
 #include "framework/app/CrashCatcher.h"
 
 #include "platform/CrashSupport.h"
+#include "platform/HeldDisplayMode.h"
 #include "platform/MessageBox.h"
 
 #include <atomic>
@@ -114,6 +115,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context)
     const char* written = CrashCatcher::WriteCrashFile(report.Data(), report.Size());
     if (gAfterReportHook)
         gAfterReportHook();
+    plat::PutDesktopModeBack(); // before the viewer opens, on the desktop
     ShowInViewer(written);
     plat::ReraiseWithDefaultAction(signal);
 }

@@ -192,7 +192,13 @@ int DDInterface::PlaceWindowed()
 int DDInterface::PlaceFullScreen()
 {
     LogSize("Desktop is", desktopWidth, desktopHeight, desktopAspect);
-    // The desktop keeps its mode: a narrower frame is centred in it, or widened to its shape.
+    // The screen takes a mode of the frame's size where it has one, and scales it as no drawing
+    // of ours need; a card scales a narrower frame onto the desktop as cheaply, and keeps its shape.
+    if (!(is3D && aspect < desktopAspect) && presenter->SetDisplayMode(width, height)) {
+        LogSize("Display is", displayWidth, displayHeight, displayAspect);
+        return RESULT_OK;
+    }
+    // Else the desktop keeps its mode: a narrower frame is centred in it, or widened to its shape.
     if (aspect < desktopAspect) {
         letterboxed = true;
         displayWidth = desktopWidth;

@@ -105,6 +105,26 @@ TEST_F(DisplayTest, FullScreenPlacesANarrowerFrameInTheMiddleOfTheDesktop)
     EXPECT_EQ(display->presentationRect, Rect(0, 0, 1920, 1080));
 }
 
+TEST_F(DisplayTest, FullScreenTakesADisplayModeOfTheFramesSizeWhereTheScreenOffersOne)
+{
+    headless->desktop.width = 1920;
+    headless->desktop.height = 1080;
+    headless->displayModes = {{0, 0, 1920, 1080}, {0, 0, 1024, 768}};
+    ASSERT_EQ(display->Init(nullptr, false), RESULT_OK);
+    EXPECT_EQ(headless->displayMode, (plat::PixelRect{0, 0, 1024, 768}));
+    EXPECT_FALSE(display->letterboxed);
+    EXPECT_EQ(display->presentationRect, Rect(0, 0, 1024, 768));
+
+    ASSERT_EQ(display->Init(nullptr, true), RESULT_OK);
+    EXPECT_EQ(headless->displayMode, plat::PixelRect{}) << "a window brings the desktop's mode back";
+
+    // The card scales a narrower frame onto the desktop as it is (its road fails here, after).
+    display->is3D = true;
+    EXPECT_EQ(display->Init(nullptr, false), RESULT_3D_INIT_FAIL);
+    EXPECT_EQ(headless->displayMode, plat::PixelRect{});
+    EXPECT_TRUE(display->letterboxed);
+}
+
 TEST_F(DisplayTest, AFrameAsWideAsTheDesktopIsNotLetterboxed)
 {
     headless->desktop.width = 1280;
