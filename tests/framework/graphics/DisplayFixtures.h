@@ -72,6 +72,14 @@ struct DisplayTest : ::testing::Test {
         return image;
     }
 
+    // A memory image of the application made from 0xAARRGGBB pixels, `width` to a row.
+    std::unique_ptr<MemoryImage> MemoryPicture(const std::vector<uint32_t>& pixels, int width)
+    {
+        auto image = std::make_unique<MemoryImage>(&app);
+        image->SetBits(pixels.data(), width, int(pixels.size()) / width, true);
+        return image;
+    }
+
     // The surface's pixels row after row, as stored.
     static std::vector<uint32_t> SurfacePixels(const plat::Surface& surface)
     {

@@ -90,12 +90,7 @@ struct ShownPixelsTest : DisplayTest {
             }
         return out;
     }
-    std::unique_ptr<MemoryImage> Picture(const std::vector<uint32_t>& pixels)
-    {
-        auto image = std::make_unique<MemoryImage>(&app);
-        image->SetBits(pixels.data(), kWidth, kHeight, true);
-        return image;
-    }
+    std::unique_ptr<MemoryImage> Picture(const std::vector<uint32_t>& pixels) { return MemoryPicture(pixels, kWidth); }
     bool HasShownPixels(const MemoryImage& image) const
     {
         return is16 ? image.shownPixels16 != nullptr : image.shownPixels32 != nullptr;

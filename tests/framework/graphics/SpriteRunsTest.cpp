@@ -118,12 +118,7 @@ struct SpriteRunsTest : DisplayTest {
         road(*screen, sprite, cut);
         return Area();
     }
-    std::unique_ptr<MemoryImage> Image(const std::vector<uint32_t>& pixels)
-    {
-        auto image = std::make_unique<MemoryImage>(&app);
-        image->SetBits(pixels.data(), kWidth, kHeight, true);
-        return image;
-    }
+    std::unique_ptr<MemoryImage> Image(const std::vector<uint32_t>& pixels) { return MemoryPicture(pixels, kWidth); }
     static bool HasSpriteRuns(const MemoryImage& image) { return image.spriteRuns32 || image.spriteRuns16; }
 };
 
