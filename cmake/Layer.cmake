@@ -61,6 +61,12 @@ function(nubra_test_folders)
         set(lock x_display)
       endif()
     endif()
+    # A folder named "displaymodes" holds tests of switching the display's mode: they start an X
+    # server that has modes (Xorg's dummy driver) and skip themselves where it cannot start.
+    if(dir MATCHES "/displaymodes$")
+      target_link_libraries(${target} PRIVATE X11::X11)
+      set(extra_env ";ASAN_OPTIONS=detect_leaks=0")
+    endif()
     # A folder named "offscreen" holds tests of drawing with the graphics card: a hidden window
     # on a GL driver (Mesa's software one will do); without a GL context they skip themselves.
     if(dir MATCHES "/offscreen$")
