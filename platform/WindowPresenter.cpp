@@ -22,12 +22,11 @@ constexpr int kProbeTimedPresents = 4;
 constexpr double kWaitingShare = 0.75;
 
 // Only X keeps a mode after its client is gone; elsewhere the switch is the compositor's.
-bool HoldDesktop(const SDL_DisplayMode& desktop)
+void HoldDesktop(const SDL_DisplayMode& desktop)
 {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && std::string(driver) == "x11")
         HoldDisplayMode(desktop.w, desktop.h);
-    return true;
 }
 
 } // namespace
@@ -98,8 +97,10 @@ bool WindowPresenter::SetDisplayMode(int width, int height)
     }
     const Uint32 fullScreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (fullScreen == SDL_WINDOW_FULLSCREEN && SDL_GetWindowDisplayMode(window_, &current) == 0 && current.w == width
-        && current.h == height)
-        return HoldDesktop(desktop);
+        && current.h == height) {
+        HoldDesktop(desktop);
+        return true;
+    }
     // Without a window manager nobody fits a full-screen window to the new mode: it is given the
     // mode's place and size as a window first, unseen in the blackout of the switch.
     SDL_Rect bounds;
@@ -112,7 +113,8 @@ bool WindowPresenter::SetDisplayMode(int width, int height)
         return Fail("SDL_SetWindowDisplayMode");
     if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0)
         return Fail("SDL_SetWindowFullscreen");
-    return HoldDesktop(desktop);
+    HoldDesktop(desktop);
+    return true;
 }
 
 bool WindowPresenter::StartRenderer(int width, int height, const PixelFormat& format)
