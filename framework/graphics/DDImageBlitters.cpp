@@ -1,6 +1,7 @@
 // The surface blitters' fills and the normal blit's roads: straight into the locked surface of
 // a surface-backed image. Nothing is clipped here; the drawing context hands over rectangles
 // inside both images (a rectangle that leaves either is drawn nowhere).
+#include "framework/graphics/InlineCopy.h"
 #include "framework/graphics/ShownPixels.h"
 #include "framework/graphics/SurfaceBlitting.h"
 #include "platform/KeyedRows.h"
@@ -70,9 +71,9 @@ void CopyWords(const LockedSurface& target, const Words& words, const uint16_t* 
 {
     auto copy = [&words, halves](Pixel* out, size_t from, int count) {
         if constexpr (sizeof(Pixel) == 4 && std::is_same_v<Words, BitsTexels>) {
-            std::memcpy(out, words.bits + from, size_t(count) * 4);
+            CopyInline(out, words.bits + from, size_t(count) * 4);
         } else if constexpr (std::is_same_v<Words, BitsTexels>) {
-            std::memcpy(out, halves + from, size_t(count) * 2);
+            CopyInline(out, halves + from, size_t(count) * 2);
         } else {
             for (int i = 0; i < count; ++i)
                 out[i] = Pixel(words[from + size_t(i)]);

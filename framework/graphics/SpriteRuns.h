@@ -6,12 +6,11 @@
 // premultiplied display-format words with their alpha. Transparent pixels are left out. Made
 // from an image's display-format words, it goes with them (MemoryImage::GetSpriteRuns).
 #include "framework/graphics/EdgeGroup.h"
+#include "framework/graphics/InlineCopy.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 #include <vector>
 
 namespace Nubra {
@@ -57,27 +56,6 @@ private:
 
     using Group = EdgeGroupFor<Pixel>;
 
-    // memcpy written out for the opaque runs of 16-bit sprites, whose few dozen bytes cost a
-    // call about as much as their copy: fixed-size pieces, the last overlapping the one before.
-    static void CopyShort(Pixel* dest, const Pixel* src, size_t bytes)
-    {
-        auto* d = reinterpret_cast<char*>(dest);
-        const auto* s = reinterpret_cast<const char*>(src);
-        auto piecesOf = [&](auto size) {
-            for (size_t i = 0; i + size < bytes; i += size)
-                std::memcpy(d + i, s + i, size);
-            std::memcpy(d + bytes - size, s + bytes - size, size);
-        };
-        if (bytes >= 16)
-            piecesOf(std::integral_constant<size_t, 16>{});
-        else if (bytes >= 8)
-            piecesOf(std::integral_constant<size_t, 8>{});
-        else if (bytes >= 4)
-            piecesOf(std::integral_constant<size_t, 4>{});
-        else
-            std::memcpy(d, s, sizeof(Pixel)); // a single pixel
-    }
-
     // DrawRow, Whole when the cut is the whole row of a sprite no narrower than a group (a
     // narrower one's groups pass its end): then nothing is cut and no run needs looking for.
     template <bool Mirrored, bool Whole, typename Over>
@@ -86,10 +64,8 @@ private:
         EachRunIn<Mirrored, Whole>(opaque_, y, from, count, out, [this](Pixel* dest, uint32_t at, int n) {
             if constexpr (Mirrored)
                 std::reverse_copy(opaqueWords_.data() + at, opaqueWords_.data() + at + n, dest);
-            else if constexpr (sizeof(Pixel) == 2)
-                CopyShort(dest, opaqueWords_.data() + at, size_t(n) * sizeof(Pixel));
             else
-                std::memcpy(dest, opaqueWords_.data() + at, size_t(n) * sizeof(Pixel));
+                CopyInline(dest, opaqueWords_.data() + at, size_t(n) * sizeof(Pixel));
         });
         EachRunIn<Mirrored, Whole>(longRuns_, y, from, count, out, [&](Pixel* dest, uint32_t at, int n) {
             over.Run(dest, longRunWords_.data() + at, n, Mirrored);
