@@ -123,12 +123,27 @@ void SyncFolderOf(const std::string& path)
     }
 }
 
-// A second name for the current file; the rename that follows leaves it holding the old contents.
+ReplaceStepObserver gStepObserver = nullptr;
+
+void Step(ReplaceStep step)
+{
+    if (gStepObserver)
+        gStepObserver(step);
+}
+
+// The current file becomes the backup in one rename, so a kill never leaves a backup half made;
+// without a current file the backup stays as it is.
 void KeepAsBackup(const std::string& path)
 {
     const std::string backup = path + ".bak";
-    std::remove(backup.c_str());
-    ::link(path.c_str(), backup.c_str());
+    const std::string link = backup + "." + std::to_string(::getpid()) + ".tmp";
+    std::remove(link.c_str());
+    if (::link(path.c_str(), link.c_str()) != 0)
+        return;
+    Step(ReplaceStep::BackupLinked);
+    std::rename(link.c_str(), backup.c_str());
+    // A rename onto another name of the same file leaves both.
+    std::remove(link.c_str());
 }
 
 } // namespace
@@ -322,17 +337,26 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, bool
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    Step(ReplaceStep::Opened);
+    const size_t half = bytes.size() / 2;
+    bool ok = WriteAll(fd, bytes.substr(0, half));
+    Step(ReplaceStep::HalfWritten);
+    ok = ok && WriteAll(fd, bytes.substr(half)) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
+    Step(ReplaceStep::Written);
     if (ok && keepPrevious)
         KeepAsBackup(path);
+    Step(ReplaceStep::BackupKept);
     if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
     }
+    Step(ReplaceStep::Renamed);
     SyncFolderOf(path);
     return true;
 }
+
+void SetReplaceStepObserver(ReplaceStepObserver observer) { gStepObserver = observer; }
 
 bool SetAside(const std::string& path) { return std::rename(path.c_str(), (path + ".bad").c_str()) == 0; }
 
@@ -342,10 +366,15 @@ void RemoveStaleTemporaries(const std::string& file)
     const std::string folder = file.substr(0, slash + 1);
     const std::string prefix = file.substr(slash + 1) + ".";
     for (const std::string& name : ListDir(folder.empty() ? "." : folder, ".tmp")) {
-        if (!name.starts_with(prefix))
+        if (!name.starts_with(prefix) || name.size() < prefix.size() + 4)
             continue;
-        const char* digits = name.data() + prefix.size();
-        const char* digitsEnd = name.data() + name.size() - 4;
+        std::string_view writer(name);
+        writer.remove_prefix(prefix.size());
+        writer.remove_suffix(4);
+        if (writer.starts_with("bak."))
+            writer.remove_prefix(4);
+        const char* digits = writer.data();
+        const char* digitsEnd = writer.data() + writer.size();
         pid_t pid = 0;
         auto [end, error] = std::from_chars(digits, digitsEnd, pid);
         if (error == std::errc() && end == digitsEnd && digits != digitsEnd && pid > 0 && ::kill(pid, 0) != 0

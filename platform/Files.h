@@ -53,12 +53,18 @@ FileRead ReadWholeFile(const std::string& path, std::string* bytes, std::string*
 // keepPrevious the file it replaces stays as "<path>.bak".
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, bool keepPrevious = false);
 
+// The moments of ReplaceFileAtomically at which a kill may fall; an observer set here is called at
+// each, so that a test can stop the writer there.
+enum class ReplaceStep { Opened, HalfWritten, Written, BackupLinked, BackupKept, Renamed };
+using ReplaceStepObserver = void (*)(ReplaceStep step);
+void SetReplaceStepObserver(ReplaceStepObserver observer);
+
 // Moves a file that cannot be used to "<path>.bad" (an older one goes), so that the next write
 // cannot destroy what the player may want back. False when it stays where it is (errno says why).
 bool SetAside(const std::string& path);
 
-// Removes the "<file>.<pid>.tmp" files of ReplaceFileAtomically whose writer is gone: what a save
-// cut off by a kill leaves.
+// Removes the "<file>.<pid>.tmp" and "<file>.bak.<pid>.tmp" files of ReplaceFileAtomically whose
+// writer is gone: what a save cut off by a kill leaves.
 void RemoveStaleTemporaries(const std::string& file);
 
 } // namespace plat

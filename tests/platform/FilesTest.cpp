@@ -1,8 +1,10 @@
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -123,6 +125,29 @@ TEST_F(FilesTest, AReplacementCanKeepThePreviousFileAsABackup)
     EXPECT_EQ(contents(file), "third");
     EXPECT_EQ(contents(file + ".bak"), "second");
     EXPECT_EQ(plat::ListDir(Root(), ".tmp"), std::vector<std::string>{});
+
+    fs::remove(file);
+    ASSERT_TRUE(plat::ReplaceFileAtomically(file, "fourth", true));
+    EXPECT_EQ(contents(file + ".bak"), "second") << "a missing file leaves the backup as it was";
+    ASSERT_TRUE(plat::ReplaceFileAtomically(file, "fifth", false));
+    EXPECT_EQ(contents(file + ".bak"), "second");
+}
+
+TEST_F(FilesTest, OnlyTheTemporariesOfWritersThatAreGoneAreRemoved)
+{
+    const std::string file = Root() + "/pref.dat";
+    const std::string mine = std::to_string(::getpid());
+    // A pid far above any the kernel hands out here.
+    const std::string gone = "2147483000";
+    for (const std::string& name : {"pref.dat." + gone + ".tmp", "pref.dat.bak." + gone + ".tmp", "pref.dat." + mine + ".tmp",
+                                    "pref.dat.bak." + mine + ".tmp", std::string("pref.dat..tmp"), std::string("pref.dat.tmp"),
+                                    "other." + gone + ".tmp"})
+        std::ofstream(root_ / name) << "";
+    plat::RemoveStaleTemporaries(file);
+    std::vector<std::string> kept = {"pref.dat." + mine + ".tmp", "pref.dat.bak." + mine + ".tmp", "pref.dat..tmp",
+                                      "pref.dat.tmp", "other." + gone + ".tmp"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(plat::ListDir(Root(), ".tmp"), kept);
 }
 
 } // namespace
