@@ -131,7 +131,7 @@ void EncodeHeader(const TCPrefHeader& header, std::span<uint8_t, kHeaderSize> ou
     out[28] = header.windowed;
     out[29] = header.muted;
     writer.I32(32, header.currentProfile);
-    writer.I32(36, header.reserved);
+    writer.I32(36, header.recordCount);
 }
 
 TCPrefHeader DecodeHeader(std::span<const uint8_t, kHeaderSize> in)
@@ -144,7 +144,7 @@ TCPrefHeader DecodeHeader(std::span<const uint8_t, kHeaderSize> in)
     header.windowed = in[28];
     header.muted = in[29];
     header.currentProfile = reader.I32(32);
-    header.reserved = reader.I32(36);
+    header.recordCount = reader.I32(36);
     return header;
 }
 

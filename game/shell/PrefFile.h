@@ -46,7 +46,9 @@ struct TCPrefHeader {
     uint8_t windowed = 0; // 1 window, 0 full screen
     uint8_t muted = 0;
     int32_t currentProfile = -1; // record index, -1 none
-    int32_t reserved = 0;
+    // The records the file was written with, so that a file cut at a record's edge shows; 0 (as
+    // older files hold) leaves the count to the file's size.
+    int32_t recordCount = 0;
 };
 
 struct TCHiScoreRow {

@@ -262,6 +262,7 @@ void TCEngine3::LeaveLevel()
 bool TCEngine3::UpdateAppStep(bool& updated)
 {
     AskPendingQuit();
+    TellProfileNotice();
     return TCEngine::UpdateAppStep(updated);
 }
 
@@ -270,6 +271,22 @@ void TCEngine3::AskPendingQuit()
     if (quitPending_ && !IsMessageBoxOpen()) {
         quitPending_ = false;
         Shutdown();
+    }
+}
+
+void TCEngine3::TellProfileNotice()
+{
+    if (!mainMenu_ || !mainMenu_->visible || IsMessageBoxOpen())
+        return;
+    switch (TheProfileStore().TakeNotice()) {
+    case TCProfileNotice::None:
+        break;
+    case TCProfileNotice::Restored:
+        ShowMessageBox1("prefrestored");
+        break;
+    case TCProfileNotice::Salvaged:
+        ShowMessageBox1("prefdamaged");
+        break;
     }
 }
 

@@ -75,6 +75,8 @@ public:
 protected:
     // A close request that came while a box was open, now that none is.
     void AskPendingQuit();
+    // What the profile store did with a damaged file, told once the main menu is up.
+    void TellProfileNotice();
 
 private:
     void SaveAndShutDown();

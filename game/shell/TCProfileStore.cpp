@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/DebugOut.h"
 #include "platform/Files.h"
@@ -59,6 +61,55 @@ bool HasGoodHeader(const std::string& image)
     return DecodeHeader(Bytes(image, 0, kHeaderSize).first<kHeaderSize>()).version == kVersion;
 }
 
+// What a file holds whole, and what is wrong with it.
+struct FileState {
+    bool ours = false; // our header: its tables and whole records can be read
+    std::string damage; // empty for a whole file
+};
+
+FileState Inspect(const std::string& image)
+{
+    FileState state;
+    const size_t size = image.size();
+    if (size < kHeaderSize) {
+        state.damage = "its header is cut short (" + std::to_string(size) + " of 40 bytes)";
+        return state;
+    }
+    const TCPrefHeader header = DecodeHeader(Bytes(image, 0, kHeaderSize).first<kHeaderSize>());
+    if (!CheckMagic(Bytes(image, 0, kHeaderSize)))
+        state.damage = "it is not a profile file of this game";
+    else if (header.version != kVersion)
+        state.damage = "it is of version " + std::to_string(header.version) + ", not " + std::to_string(kVersion);
+    else if (size < kRecordsOffset)
+        state.damage = "its hi-score tables are cut short (" + std::to_string(size) + " of 7320 bytes)";
+    else if (const size_t rest = (size - kRecordsOffset) % kRecordSize)
+        state.damage = "its last record is cut short (" + std::to_string(rest) + " of 920 bytes)";
+    else if (header.recordCount != 0 && int64_t(header.recordCount) != int64_t(RecordCount(size)))
+        state.damage = "it holds " + std::to_string(RecordCount(size)) + " records where it was written with "
+                       + std::to_string(header.recordCount);
+    state.ours = state.damage.empty() || HasGoodHeader(image);
+    return state;
+}
+
+// The rows a cut table still holds whole, and below them in score order the defaults it had.
+void KeepWholeRows(TCHiScoreTable& table, const std::string& image, size_t offset)
+{
+    const size_t whole = image.size() <= offset ? 0 : std::min(kRows, (image.size() - offset) / kRowSize);
+    if (whole == 0)
+        return;
+    const TCHiScoreTable stored = DecodeTable(Bytes(image, offset, kTableSize));
+    if (whole == kRows) {
+        table = stored;
+        return;
+    }
+    std::vector<TCHiScoreRow> rows;
+    for (size_t row = 0; row < whole; ++row)
+        rows.push_back(stored[row]);
+    rows.insert(rows.end(), table.begin(), table.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const TCHiScoreRow& a, const TCHiScoreRow& b) { return a.score > b.score; });
+    std::copy_n(rows.begin(), kRows, table.begin());
+}
+
 // Names are scanned up to their terminator, and the career sums run over 1..highest.
 void MakeSafe(TCHiScoreTable& table)
 {
@@ -88,39 +139,106 @@ void TCProfileStore::SetSettingsTarget(ITCProfileSettingsTarget* target) { targe
 bool TCProfileStore::Load()
 {
     plat::RemoveStaleTemporaries(path_);
+    plat::RemoveStaleTemporaries(path_ + ".bak");
     std::string image, why;
     const plat::FileRead read = plat::ReadWholeFile(path_, &image, &why);
-    if (read == plat::FileRead::Read && HasGoodHeader(image)) {
+    if (read == plat::FileRead::Read) {
         // Everything is read before anything is written: a save from here would put the empty
         // tables over the stored ones.
-        header_ = DecodeHeader(Bytes(image, 0, kHeaderSize).first<kHeaderSize>());
-        survival_ = DecodeTable(Bytes(image, kSurvivalOffset, kTableSize));
-        career_ = DecodeTable(Bytes(image, kCareerOffset, kTableSize));
-        MakeSafe(survival_);
-        MakeSafe(career_);
-        if (!SelectProfile(image, header_.currentProfile))
-            ForgetProfile();
+        const FileState state = Inspect(image);
+        if (state.damage.empty())
+            TakeImage(image);
+        else
+            Recover(image, state.damage);
     } else {
         if (read == plat::FileRead::NotAFile) {
             Warn(path_ + " is not a regular file (" + why + "); the defaults are used and nothing is saved there");
             writable_ = false;
-        } else if ((read == plat::FileRead::Read && !image.empty()) || read == plat::FileRead::Unreadable) {
-            const std::string problem = read == plat::FileRead::Read ? "is not a profile file of this game"
-                                                                     : "cannot be read (" + why + ")";
+        } else if (read == plat::FileRead::Unreadable) {
             writable_ = plat::SetAside(path_);
             if (writable_)
-                Warn(path_ + " " + problem + "; it was set aside as " + path_ + ".bad and the defaults are used");
+                Warn(path_ + " cannot be read (" + why + "); it was set aside as " + path_ + ".bad and the defaults are used");
             else
-                Warn(path_ + " " + problem + " and could not be set aside (" + std::strerror(errno)
+                Warn(path_ + " cannot be read (" + why + ") and could not be set aside (" + std::strerror(errno)
                      + "); the defaults are used and the file is left as it is");
         }
-        InitHeader();
-        ForgetProfile();
+        TakeDefaults();
     }
     ApplySettings();
     SaveTables();
     return true;
 }
+
+void TCProfileStore::TakeImage(const std::string& image)
+{
+    header_ = DecodeHeader(Bytes(image, 0, kHeaderSize).first<kHeaderSize>());
+    survival_ = DecodeTable(Bytes(image, kSurvivalOffset, kTableSize));
+    career_ = DecodeTable(Bytes(image, kCareerOffset, kTableSize));
+    MakeSafe(survival_);
+    MakeSafe(career_);
+    if (!SelectProfile(image, header_.currentProfile))
+        ForgetProfile();
+}
+
+void TCProfileStore::TakeDefaults()
+{
+    InitHeader();
+    ForgetProfile();
+}
+
+void TCProfileStore::Recover(const std::string& damaged, const std::string& damage)
+{
+    std::string backup, why;
+    const bool backupWhole = plat::ReadWholeFile(path_ + ".bak", &backup, &why) == plat::FileRead::Read
+                             && Inspect(backup).damage.empty();
+    // An empty file is a fresh start unless a backup says otherwise.
+    if (damaged.empty() && !backupWhole) {
+        TakeDefaults();
+        return;
+    }
+    const std::string problem = path_ + (damaged.empty() ? " is empty" : " is damaged: " + damage);
+    if (!damaged.empty() && !KeepDamaged(damaged)) {
+        Warn(problem + "; it could not be kept as " + path_ + ".bad (" + std::strerror(errno)
+             + "), so it is left as it is and the defaults are used");
+        writable_ = false;
+        TakeDefaults();
+        return;
+    }
+    const std::string kept = damaged.empty() ? "" : "; the damaged file was kept as " + path_ + ".bad";
+    if (backupWhole && plat::ReplaceFileAtomically(path_, backup)) {
+        TakeImage(backup);
+        notice_ = TCProfileNotice::Restored;
+        Warn(problem + "; the players were taken from its backup " + path_ + ".bak" + kept);
+        return;
+    }
+    Salvage(damaged);
+    notice_ = TCProfileNotice::Salvaged;
+    Warn(problem + "; there is no whole backup, so "
+         + (Inspect(damaged).ours ? "what it still held whole was kept" : "the defaults are used") + kept);
+}
+
+void TCProfileStore::Salvage(const std::string& damaged)
+{
+    TakeDefaults();
+    if (Inspect(damaged).ours) {
+        header_ = DecodeHeader(Bytes(damaged, 0, kHeaderSize).first<kHeaderSize>());
+        KeepWholeRows(survival_, damaged, kSurvivalOffset);
+        KeepWholeRows(career_, damaged, kCareerOffset);
+        MakeSafe(survival_);
+        MakeSafe(career_);
+        if (!SelectProfile(damaged, header_.currentProfile))
+            ForgetProfile();
+    }
+    // Written at once and not made the backup: the next save finds a whole file.
+    WriteFileImage(ComposeImage(damaged), false);
+}
+
+bool TCProfileStore::KeepDamaged(const std::string& image) const
+{
+    return plat::ReplaceFileAtomically(path_ + ".bad", image);
+}
+
+TCProfileNotice TCProfileStore::TakeNotice() { return std::exchange(notice_, TCProfileNotice::None); }
 
 void TCProfileStore::InitHeader()
 {
@@ -159,13 +277,28 @@ std::string TCProfileStore::ReadFileImage() const
     return plat::ReadWholeFile(path_, &image, &why) == plat::FileRead::Read ? image : std::string();
 }
 
-bool TCProfileStore::WriteFileImage(std::string image)
+std::string TCProfileStore::ReadForWrite(bool* whole) const
+{
+    const std::string onDisk = ReadFileImage();
+    const FileState state = Inspect(onDisk);
+    *whole = state.damage.empty();
+    // Damaged since it was read: kept for the player, and never made the backup.
+    if (!*whole && !onDisk.empty() && writable_) {
+        if (KeepDamaged(onDisk))
+            Warn(path_ + " is damaged: " + state.damage + "; it was kept as " + path_ + ".bad and only what it held whole is saved");
+        else
+            Warn(path_ + " is damaged: " + state.damage + " and could not be kept as " + path_ + ".bad");
+    }
+    return onDisk;
+}
+
+bool TCProfileStore::WriteFileImage(std::string image, bool keepPrevious)
 {
     if (!writable_) {
         Warn(path_ + " is kept as it is; the profiles are not saved");
         return false;
     }
-    if (!plat::ReplaceFileAtomically(path_, image, true)) {
+    if (!plat::ReplaceFileAtomically(path_, image, keepPrevious)) {
         Warn(path_ + " could not be written (" + std::strerror(errno) + ")");
         return false;
     }
@@ -185,13 +318,24 @@ std::string TCProfileStore::ComposeImage(const std::string& onDisk)
         }
         EncodeProfile(profile_, Place<kRecordSize>(image, kRecordsOffset + size_t(header_.currentProfile) * kRecordSize));
     }
-    EncodeHeader(header_, Place<kHeaderSize>(image, 0));
     EncodeTable(survival_, Place<kTableSize>(image, kSurvivalOffset));
     EncodeTable(career_, Place<kTableSize>(image, kCareerOffset));
+    EncodeHeaderOf(image);
     return image;
 }
 
-bool TCProfileStore::SaveTables() { return WriteFileImage(ComposeImage(ReadFileImage())); }
+void TCProfileStore::EncodeHeaderOf(std::string& image)
+{
+    header_.recordCount = int32_t(RecordCount(image.size()));
+    EncodeHeader(header_, Place<kHeaderSize>(image, 0));
+}
+
+bool TCProfileStore::SaveTables()
+{
+    bool whole = false;
+    const std::string onDisk = ReadForWrite(&whole);
+    return WriteFileImage(ComposeImage(onDisk), whole);
+}
 
 bool TCProfileStore::SaveCurrentProfile() { return profileValid_ && SaveTables(); }
 
@@ -263,7 +407,8 @@ void TCProfileStore::ResetCareer()
 
 bool TCProfileStore::DeleteProfile(int index)
 {
-    const std::string onDisk = ReadFileImage();
+    bool whole = false;
+    const std::string onDisk = ReadForWrite(&whole);
     if (index < 0 || !HasGoodHeader(onDisk) || size_t(index) >= RecordCount(onDisk.size()))
         return false;
     // The current profile goes in first, so that unsaved progress of a player who stays is kept.
@@ -274,8 +419,8 @@ bool TCProfileStore::DeleteProfile(int index)
         ForgetProfile();
     else if (current >= index)
         SelectProfile(image, current == index ? 0 : current - 1);
-    EncodeHeader(header_, Place<kHeaderSize>(image, 0));
-    return WriteFileImage(std::move(image));
+    EncodeHeaderOf(image);
+    return WriteFileImage(std::move(image), whole);
 }
 
 int TCProfileStore::AddHiScore(bool survival, std::wstring_view name, int32_t score)

@@ -17,12 +17,19 @@ public:
     virtual void SwitchScreenMode(bool windowed) = 0;
 };
 
+// What Load had to do with a damaged file, for the player to hear once.
+enum class TCProfileNotice {
+    None,
+    Restored, // the players came back from the backup
+    Salvaged, // no whole backup: what the file still held whole was kept
+};
+
 // The localised text of a string id (the default hi-score rows).
 using TCTextSource = std::function<std::wstring(const std::string& id)>;
 
 // The player's settings, both hi-score tables and the current profile, mirrored to "pref.dat".
-// Every write replaces the file whole (the previous one kept as "pref.dat.bak"), so a crash in the
-// middle of a save leaves the last complete file.
+// Every write replaces the file whole (the previous one kept as "pref.dat.bak", unless it was
+// damaged), so a crash in the middle of a save leaves the last complete file.
 class TCProfileStore {
 public:
     // Without a text source the default rows show their string ids; without a target the settings
@@ -35,9 +42,12 @@ public:
     void SetTextSource(TCTextSource texts);
     void SetSettingsTarget(ITCProfileSettingsTarget* target);
 
-    // Reads everything there is, then applies the settings and writes the file once. A file whose
-    // header is not ours is set aside as "pref.dat.bad" and the defaults take its place.
+    // Reads everything there is, then applies the settings and writes the file once. A damaged
+    // file is copied to "pref.dat.bad" and replaced by its backup when that is whole, else by
+    // what it still holds whole (the defaults for the rest).
     bool Load();
+    // What Load had to do, once; None afterwards.
+    TCProfileNotice TakeNotice();
     void InitHeader();
     void ResetHiScores();
     void ApplySettings();
@@ -70,10 +80,19 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    void TakeImage(const std::string& image);
+    void TakeDefaults();
+    void Recover(const std::string& damaged, const std::string& damage);
+    void Salvage(const std::string& damaged);
+    bool KeepDamaged(const std::string& image) const;
     std::string ReadFileImage() const;
-    bool WriteFileImage(std::string image);
+    // The file on disk, for a write that lays the store over it; a damaged one is kept aside first,
+    // and whole says whether it may become the backup.
+    std::string ReadForWrite(bool* whole) const;
+    bool WriteFileImage(std::string image, bool keepPrevious);
     // The file's records with the header, both tables and the current profile laid over them.
     std::string ComposeImage(const std::string& onDisk);
+    void EncodeHeaderOf(std::string& image);
     bool SelectProfile(const std::string& image, int index);
     void ForgetProfile();
 
@@ -85,6 +104,7 @@ private:
     TCHiScoreTable career_{};
     TCPlayerProfile profile_;
     bool profileValid_ = false;
+    TCProfileNotice notice_ = TCProfileNotice::None;
     bool writable_ = true; // false: a file we could not read or set aside is kept from being overwritten
 };
 

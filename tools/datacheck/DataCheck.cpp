@@ -965,11 +965,13 @@ void Checker::CheckScreenTexts(const std::vector<std::string>& levels)
     const bool survival = std::any_of(levels.begin(), levels.end(), [](const std::string& level) { return level[4] == 'e'; });
     if (survival)
         ids.insert(ids.end(), {"ebreif_text_l00", "mn04_endless_goal", "mn04_endless_expert", "mn04_endless_ready"});
-    // The message boxes that ask have a second button; the upgrade's only tells.
-    for (const char* box : {"quit", "delprof", "delcareer", "restlvl", "exitmenu", "upgrade"})
+    // The message boxes that ask have a second button; the others only tell.
+    for (const char* box : {"quit", "delprof", "delcareer", "restlvl", "exitmenu"})
         for (const char* part : {"text1", "text2", "btnyes", "btnno"})
-            if (std::string_view(box) != "upgrade" || std::string_view(part) != "btnno")
-                ids.push_back(std::string("db01_") + part + "_" + box);
+            ids.push_back(std::string("db01_") + part + "_" + box);
+    for (const char* box : {"upgrade", "prefrestored", "prefdamaged"})
+        for (const char* part : {"text1", "text2", "btnyes"})
+            ids.push_back(std::string("db01_") + part + "_" + box);
     for (int award = 0; award < kAwards; ++award)
         for (const char* part : {"ach_title_", "ach_desc_"})
             ids.push_back(part + std::to_string(award));

@@ -72,9 +72,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const TCPrefHeader header = DecodeHeader(At(bytes, 0, kHeaderSize).first<kHeaderSize>());
-    std::printf("version %d, music %d%%, sound %d%%, windowed %u, muted %u, current profile %d, reserved %d\n",
+    std::printf("version %d, music %d%%, sound %d%%, windowed %u, muted %u, current profile %d, records %d\n",
                 header.version, header.musicVolume, header.soundVolume, unsigned(header.windowed),
-                unsigned(header.muted), header.currentProfile, header.reserved);
+                unsigned(header.muted), header.currentProfile, header.recordCount);
     auto table = [&bytes](size_t offset) {
         return DecodeTable(At(bytes, std::min(offset, bytes.size()), bytes.size() - std::min(offset, bytes.size())));
     };

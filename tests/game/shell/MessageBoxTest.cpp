@@ -59,6 +59,31 @@ TEST_F(MessageBoxes, TheOneButtonBoxAnswersYes)
     EXPECT_EQ(ShowMessageBox1("upgrade"), kMessageBoxYes);
 }
 
+TEST_F(MessageBoxes, APlayersFileRestoredFromItsBackupIsToldOnceOverTheMainMenu)
+{
+    const std::string path = TheProfileStore().Path();
+    ASSERT_TRUE(TheProfileStore().CreateProfile(L"Ada"));
+    std::filesystem::copy_file(path, path + ".bak", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+    TheProfileStore().Load();
+
+    Game game;
+    std::wstring told;
+    bool updated = false;
+    game.actions = {[&] { told = gConfirm1->FindChild("text1")->AsText()->GetLabel(); }, [&] { game.ClickOk(); }};
+    game.UpdateAppStep(updated);
+    EXPECT_EQ(told, L"Your players are back");
+    EXPECT_EQ(NameText(TheProfileStore().CurrentProfile().name), L"Ada");
+    EXPECT_FALSE(IsMessageBoxOpen());
+
+    game.actions = {[&] { told.clear(); }};
+    game.UpdateAppStep(updated);
+    EXPECT_FALSE(IsMessageBoxOpen()) << "told once";
+    TheProfileStore().DeleteProfile(0);
+    for (const char* suffix : {".bak", ".bad"})
+        std::filesystem::remove(path + suffix);
+}
+
 TEST_F(MessageBoxes, AQuitAskedWhileABoxIsOpenWaitsForThatAnswer)
 {
     Game game;

@@ -137,7 +137,8 @@ TEST_F(ProfileStoreTest, LoadingKeepsTheStoredHiScoresAndSelectsTheCurrentProfil
               L"Ann");
 }
 
-// What a damaged file gives: the user's records kept where they can be, nothing read out of range.
+// What a damaged file with no backup gives: the user's records kept where they can be, nothing read
+// out of range.
 struct DamageCase {
     const char* what;
     std::function<void(std::string&)> damage;
@@ -209,12 +210,101 @@ TEST_F(ProfileStoreTest, DamagedFilesGiveSafeValuesAndLoseNothing)
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         MakeFileWith({L"Al", L"Bo"});
+        std::filesystem::remove(Path() + ".bak");
         std::string bytes = FileBytes();
         c.damage(bytes);
         WriteBytes(bytes);
         TCProfileStore store = MakeStore();
         EXPECT_TRUE(store.Load());
         c.check(store, bytes, *this);
+    }
+}
+
+bool IsWholeFile(const std::string& bytes)
+{
+    return bytes.size() >= kRecords && (bytes.size() - kRecords) % kRecord == 0 && CheckMagic(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::vector<std::wstring> PlayerNames(const TCProfileStore& store)
+{
+    std::vector<TCPlayerProfile> all;
+    store.ReadAllProfiles(all);
+    std::vector<std::wstring> names;
+    for (const TCPlayerProfile& profile : all)
+        names.push_back(NameText(profile.name));
+    return names;
+}
+
+// A damaged file is never made the backup: a whole backup gives every player back, and without
+// one every whole record stays; either way the damaged file is kept and the player is told.
+TEST_F(ProfileStoreTest, ADamagedFileNeverCostsTheBackupItsPlayers)
+{
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        std::vector<std::wstring> salvaged; // the players left without a backup
+        bool careerRowKept;                 // the player's career row, without a backup
+    };
+    const std::vector<Case> cases = {
+        {"cut by one byte", [](std::string& f) { f.pop_back(); }, {L"Al", L"Bo"}, true},
+        {"cut by one record", [](std::string& f) { f.resize(f.size() - kRecord); }, {L"Al", L"Bo"}, true},
+        {"cut in half", [](std::string& f) { f.resize(f.size() / 2); }, {}, true},
+        {"cut inside the tables", [](std::string& f) { f.resize(3000); }, {}, false},
+        {"a bad header", [](std::string& f) { PutI32(f, 16, 17); }, {}, false},
+        {"garbage", [](std::string& f) { for (size_t i = 0; i < f.size(); ++i) f[i] = char(i * 7919 >> 3); }, {}, false},
+        {"emptied", [](std::string& f) { f.clear(); }, {}, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool withBackup : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (withBackup ? ", whole backup" : ", no backup"));
+            std::filesystem::remove_all(folder_);
+            std::filesystem::create_directories(folder_);
+            MakeFileWith({L"Al", L"Bo", L"Cy"});
+            {
+                TCProfileStore store = MakeStore();
+                store.Load();
+                store.AddHiScore(false, L"Al", 999999);
+                ASSERT_TRUE(store.ReadProfile(0)); // the first current, so a lost last record hides behind no index
+            }
+            const std::string backup = FileBytes();
+            ASSERT_TRUE(IsWholeFile(backup));
+            if (withBackup)
+                std::filesystem::copy_file(Path(), Path() + ".bak", std::filesystem::copy_options::overwrite_existing);
+            else
+                std::filesystem::remove(Path() + ".bak");
+            std::string damaged = backup;
+            c.damage(damaged);
+            WriteBytes(damaged);
+
+            testing::internal::CaptureStderr();
+            TCProfileStore store = MakeStore();
+            EXPECT_TRUE(store.Load());
+            store.SaveTables(); // and the player quits
+            const std::string said = testing::internal::GetCapturedStderr();
+
+            const bool fresh = damaged.empty() && !withBackup;
+            const std::vector<std::wstring> everyone = {L"Al", L"Bo", L"Cy"};
+            EXPECT_EQ(PlayerNames(store), withBackup ? everyone : c.salvaged);
+            EXPECT_EQ(NameText(store.GetHiScoreTable(false)[0].name), withBackup || c.careerRowKept ? L"Al" : L"C01");
+            EXPECT_TRUE(IsWholeFile(FileBytes()));
+            if (withBackup) {
+                EXPECT_EQ(FileBytes(".bak"), backup) << "the backup is never overwritten by a damaged file";
+                EXPECT_EQ(NameText(store.CurrentProfile().name), L"Al");
+            } else {
+                EXPECT_TRUE(!std::filesystem::exists(Path() + ".bak") || IsWholeFile(FileBytes(".bak")));
+            }
+            if (fresh) {
+                EXPECT_EQ(store.TakeNotice(), TCProfileNotice::None);
+                continue;
+            }
+            if (!damaged.empty()) {
+                EXPECT_EQ(FileBytes(".bad"), damaged) << "the damaged file is kept";
+            }
+            EXPECT_NE(said.find(Path() + (damaged.empty() ? " is empty" : " is damaged")), std::string::npos) << said;
+            EXPECT_EQ(store.TakeNotice(), withBackup ? TCProfileNotice::Restored : TCProfileNotice::Salvaged);
+            EXPECT_EQ(store.TakeNotice(), TCProfileNotice::None) << "told once";
+        }
     }
 }
 
@@ -385,6 +475,91 @@ TEST_F(ProfileStoreTest, KillingTheWriterMidSaveLeavesACompleteFile)
         EXPECT_EQ(NameText(store.CurrentProfile().name), L"Ann");
         EXPECT_FALSE(std::filesystem::exists(Path() + ".bad"));
         EXPECT_EQ(plat::ListDir(folder_.string(), ".tmp").size(), 0u) << "the killed writer's temporary file is cleared";
+    }
+}
+
+// A save that changes the file (a new player, a finished day), killed at each step of each of its
+// writes: afterwards the old or the new content loads whole, never neither, and the backup is whole.
+int gStepsLeft = 0;
+
+void CountDownStep(plat::ReplaceStep)
+{
+    if (--gStepsLeft == 0)
+        raise(SIGKILL);
+}
+
+void CountStep(plat::ReplaceStep) { ++gStepsLeft; }
+
+TEST_F(ProfileStoreTest, AChangingSaveKilledAtAnyStepLeavesTheOldOrTheNewFile)
+{
+    struct Change {
+        const char* what;
+        std::function<void(TCProfileStore&)> make;
+        std::vector<std::wstring> players; // afterwards
+        int32_t money;                     // Ann's best on day 1 afterwards
+    };
+    const std::vector<Change> changes = {
+        {"a new player", [](TCProfileStore& store) { store.CreateProfile(L"Bo"); }, {L"Ann", L"Bo"}, 5},
+        {"a finished day",
+         [](TCProfileStore& store) {
+             store.CurrentProfile().bestScore[1] = 99;
+             store.SaveTables();
+         },
+         {L"Ann"}, 99},
+    };
+    auto setUp = [this] {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        MakeFileWith({L"Ann"});
+        TCProfileStore store = MakeStore();
+        store.Load();
+        store.CurrentProfile().bestScore[1] = 5;
+        store.SaveTables();
+    };
+    for (const Change& change : changes) {
+        setUp();
+        gStepsLeft = 0;
+        {
+            TCProfileStore store = MakeStore();
+            store.Load();
+            plat::SetReplaceStepObserver(CountStep);
+            gStepsLeft = 0;
+            change.make(store);
+            plat::SetReplaceStepObserver(nullptr);
+        }
+        const int steps = gStepsLeft;
+        ASSERT_GT(steps, 5);
+        for (int step = 1; step <= steps; ++step) {
+            SCOPED_TRACE(std::string(change.what) + ", killed at step " + std::to_string(step));
+            setUp();
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                TCProfileStore store(Path());
+                store.Load();
+                gStepsLeft = step;
+                plat::SetReplaceStepObserver(CountDownStep);
+                change.make(store);
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            TCProfileStore store = MakeStore();
+            store.Load();
+            std::vector<TCPlayerProfile> all;
+            store.ReadAllProfiles(all);
+            ASSERT_FALSE(all.empty());
+            const std::vector<std::wstring> players = PlayerNames(store);
+            const bool isNew = players == change.players && all[0].bestScore[1] == change.money;
+            const bool isOld = players == std::vector<std::wstring>{L"Ann"} && all[0].bestScore[1] == 5;
+            EXPECT_TRUE(isNew || isOld);
+            EXPECT_TRUE(store.IsCurrentProfileValid());
+            EXPECT_EQ(store.TakeNotice(), TCProfileNotice::None);
+            EXPECT_FALSE(std::filesystem::exists(Path() + ".bad"));
+            EXPECT_TRUE(IsWholeFile(FileBytes(".bak")));
+            EXPECT_EQ(plat::ListDir(folder_.string(), ".tmp").size(), 0u);
+        }
     }
 }
 

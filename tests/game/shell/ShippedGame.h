@@ -46,6 +46,7 @@ public:
     bool UpdateAppStep(bool& updated) override
     {
         AskPendingQuit();
+        TellProfileNotice();
         updated = true;
         if (leaveUpdateLoop || actions.empty())
             return false;
