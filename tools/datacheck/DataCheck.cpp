@@ -1132,10 +1132,11 @@ void Checker::CheckTextsFit()
         else if (id.starts_with("breif_l") || id == "breif_qq")
             CheckTextFits(fonts, careerMap, id);
     }
-    // The help screen, not the menu's button of that name.
-    const pugi::xml_node help = root.find_child_by_attribute("element", "name", "help");
-    for (pugi::xpath_node text : help.select_nodes(".//element[@type='tctext'][@label]"))
-        CheckTextFits(fonts, text.node(), text.node().attribute("label").value());
+    // The help screen (not the menu's button of that name), and the pages that name the cafes.
+    for (const char* screen : {"help", "career_menu", "survival_menu"})
+        for (pugi::xpath_node text :
+             root.find_child_by_attribute("element", "name", screen).select_nodes(".//element[@type='tctext'][@label]"))
+            CheckTextFits(fonts, text.node(), text.node().attribute("label").value());
 }
 
 void Checker::CheckTextFits(const TCFont& fonts, pugi::xml_node element, const std::string& id)
