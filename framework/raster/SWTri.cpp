@@ -9,7 +9,9 @@
 namespace Nubra {
 namespace {
 
-// Inclusive pixel bounds of the clip: the polygon is cut to [min, max] on each axis.
+// The clip's edges in pixels: the polygon is cut to [min, max] on each axis. max is the edge past
+// the last column (row): the fill rule leaves a span's right end out, so a polygon cut at the last
+// column itself would never draw it.
 struct ClipBounds {
     int32_t xMin, xMax, yMin, yMax;
 };
@@ -33,16 +35,17 @@ bool IntersectClip(const SWTri_Rect& clip, const SWTri_Dest& dest, ClipBounds& o
     const int64_t bottom = std::min({int64_t(clip.y) + clip.h, int64_t(dest.height), kMaxExtent});
     if (left >= right || top >= bottom)
         return false;
-    out = {int32_t(left), int32_t(right - 1), int32_t(top), int32_t(bottom - 1)};
+    out = {int32_t(left), int32_t(right), int32_t(top), int32_t(bottom)};
     return true;
 }
 
 // A position in 16.16, truncated toward zero. Clipped vertices lie on the bounds up to rounding;
-// holding them within a pixel of the bounds keeps every span the frame draws inside them. (The
-// limits are whole numbers, so holding before truncating gives the same.)
+// holding them to (min - 1, max] keeps every span the frame draws, from ceil(left) to before
+// ceil(right), inside the bounds. (The limits are whole numbers, so holding before truncating
+// gives the same.)
 int32_t ToFixedPosition(float value, int32_t min, int32_t max)
 {
-    return int32_t(std::clamp(double(value) * 65536.0, double(min - 1) * 65536.0 + 1.0, double(max + 1) * 65536.0));
+    return int32_t(std::clamp(double(value) * 65536.0, double(min - 1) * 65536.0 + 1.0, double(max) * 65536.0));
 }
 
 // A normalised texture coordinate in 16.16 texels: (coord * size) in float, then * 65536.

@@ -9,8 +9,8 @@ namespace Nubra {
 
 // Draws vertices as a triangle strip: (0,1,2), (1,3,2), (2,3,4), ... each keeping the first
 // one's winding. Each triangle is cut to clipRect, itself cut to the destination, so nothing is
-// written outside dest; its last column and row (x + w - 1, y + h - 1) bound the polygon and are
-// normally left undrawn. texture may be null (untextured: drawn only with vertexColors). color
+// written outside dest; a polygon that covers clipRect draws all of it, its last column and row
+// too. texture may be null (untextured: drawn only with vertexColors). color
 // is applied to every pixel unless it is opaque white. drawMode is accepted and ignored.
 // Triangles with a non-finite coordinate, and textured ones whose texels cannot be read, are
 // skipped; an unknown format or an unusable destination draws nothing. Allocates nothing.

@@ -9,7 +9,6 @@ class TCBoard_Menu : public TCDialog {
 public:
     // Built from the elements "global_bkg" and then "menu_bg" of the UI document's root.
     TCBoard_Menu(TCEngine* app, pugi::xml_node uiRoot);
-    void Draw(Nubra::Graphics* g) override;
 };
 
 // The screen that covers a level while it loads.
@@ -17,5 +16,4 @@ class TCBoard_LoadScreen : public TCDialog {
 public:
     // Built from the element "load_screen" of the UI document's root.
     TCBoard_LoadScreen(TCEngine* app, pugi::xml_node uiRoot);
-    void Draw(Nubra::Graphics* g) override;
 };

@@ -47,10 +47,11 @@ bool IsOneOf(const std::string& name, const auto& names)
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-// Hides or shows a place's part only when it changes, so its effect runs once.
+// Hides or shows a place's part only when it changes, so its effect runs once. The part's own flag
+// decides: a part of a place not in play yet is not shown, but would be once the place is.
 void ShowPart(TCItemPart* part, bool show)
 {
-    if (part && part->IsShown() != show)
+    if (part && part->IsDrawable() != show)
         part->SetVisible(show);
 }
 
@@ -306,11 +307,8 @@ void TCClient::Update()
     TCItem::Update();
     if (!active_)
         return;
-    if (!HasStatus()) {
-        // A place that came into play after its client shows its shadows until told otherwise.
-        ShowParts(false);
+    if (!HasStatus())
         return;
-    }
     // The ice bonus holds scenes back as long as it holds patience.
     if (IsStatusFrozen())
         scandalTimer_.Extend(gFrameTime);

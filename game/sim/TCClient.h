@@ -55,6 +55,8 @@ public:
     std::string GetPlaceName() const;
     // The place's shadows under the guests.
     virtual void ShowParts(bool show) = 0;
+    // Shadows only under guests who are there.
+    void OnPlaceShown() override { ShowParts(HasStatus()); }
     // An order served while the client's ready time still ran.
     virtual void OnBonusCall() {}
 

@@ -25,8 +25,11 @@ void TCItem::SetEffectVisible(bool visible)
 void TCItem::SetActive(bool active)
 {
     active_ = active;
-    if (active)
-        SetVisible(true);
+    if (!active)
+        return;
+    SetVisible(true);
+    if (TCItem* owner = FindItemByName(GetPlaceOwner(name_)); owner && owner != this)
+        owner->OnPlaceShown();
 }
 
 void TCItem::SetMouseOver(Nubra::Point, bool over) { mouseOver_ = over; }

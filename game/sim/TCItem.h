@@ -50,7 +50,7 @@ public:
     // The flag alone, without coming into play or leaving it.
     void SetActiveFlag(bool active) { active_ = active; }
     bool IsVisible() const override { return visible_; }
-    // Coming into play shows the object.
+    // Coming into play shows the object, and tells the owner of a place so.
     void SetActive(bool active) override;
     void Update() override;
     void RunEvent(const char* name) override { SendEffectEvent(name); }
@@ -75,6 +75,9 @@ public:
     // its owner.
     virtual bool OnUse(TCItem* other, bool testOnly);
     virtual void PlayLoopedAnimation(const std::string& name);
+    // The place this object owns came into play, showing all its parts: the owner hides again
+    // those it has no use for now.
+    virtual void OnPlaceShown() {}
     // Override points kept for subclasses; no object fills them yet.
     virtual void EmptyHookA(int first, int second) { (void)first, (void)second; }
     virtual void EmptyHookB(int value) { (void)value; }

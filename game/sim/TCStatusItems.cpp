@@ -231,7 +231,9 @@ void TCStatus_HP_Client::SetActive(bool active)
     step_ = -1;
     RunBandEvent(*this, band_, 0); // the last guest's blinking stops with her
     face_.clear();
-    shown_ = owner_ && owner_->IsActive();
+    // A place without a guest shows no bar, from the day's first picture on.
+    float value = 0.0f;
+    shown_ = source_ && source_->GetStatusValue(value);
     if (shown_)
         Play(back_, "idle");
     else

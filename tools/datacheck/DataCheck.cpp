@@ -36,8 +36,10 @@
 #include "framework/util/StringUtils.h"
 #include "game/shell/CareerProgress.h"
 #include "game/shell/TCComix.h"
+#include "game/sim/PolygonRegion.h"
 #include "game/sim/TCBoard_Game3.h"
 #include "game/sim/TCBoardHost.h"
+#include "game/sim/TCItemList.h"
 #include "tools/datacheck/ValueCheck.h"
 
 namespace {
@@ -95,6 +97,10 @@ private:
     void CheckStationSigns(const std::string& scene, pugi::xml_node sceneRoot);
     void CheckWorkTableDirt(const std::string& scene, pugi::xml_node sceneRoot);
     void CheckPeopleInSight(const std::string& scene, pugi::xml_node sceneRoot);
+    void CheckTicks(const std::string& scene, pugi::xml_node sceneRoot);
+    void CheckCounterShadows(const std::string& scene, pugi::xml_node sceneRoot);
+    // Where a part's first frame of the clip lands on the board; empty without the clip.
+    Nubra::Rect PartBox(pugi::xml_node part, Nubra::Point at, const std::string& clip);
     void LoadLevels(const std::vector<std::string>& levels);
     int Payable(pugi::xml_node levelRoot);
     void CheckScreenTexts(const std::vector<std::string>& levels);
@@ -834,6 +840,8 @@ void Checker::CheckLevel(const std::string& levelFile)
         CheckStationSigns(scene, sceneDoc->child("root"));
         CheckWorkTableDirt(scene, sceneDoc->child("root"));
         CheckPeopleInSight(scene, sceneDoc->child("root"));
+        CheckTicks(scene, sceneDoc->child("root"));
+        CheckCounterShadows(scene, sceneDoc->child("root"));
     }
     CheckGraph(levelFile, sceneDoc->child("root"), levelRoot);
     CheckSupply(levelFile, levelRoot, sceneDoc->child("root"));
@@ -898,6 +906,102 @@ void Checker::CheckPeopleInSight(const std::string& scene, pugi::xml_node sceneR
     for (pugi::xml_node point : sceneRoot.child("graphs").find_child_by_attribute("graph", "name", "boss").child("points").children("point"))
         if (point.attribute("y").as_int() > stripTop_)
             Error("%s: the boss's point '%s' lies under the bottom strip", scene.c_str(), point.attribute("name").value());
+}
+
+Nubra::Rect Checker::PartBox(pugi::xml_node part, Nubra::Point at, const std::string& clip)
+{
+    const auto* clips = Clips(part.attribute("name").value());
+    const auto found = clips ? clips->find(clip) : decltype(clips->end()){};
+    if (!clips || found == clips->end() || found->second.frames.empty())
+        return {};
+    const AnmFrame& frame = found->second.frames.front();
+    return {at.x + part.attribute("offs_x").as_int() + frame.offsetX, at.y + part.attribute("offs_y").as_int() + frame.offsetY,
+            frame.width, frame.height};
+}
+
+namespace {
+
+Nubra::Point PositionOf(pugi::xml_node object) { return {object.attribute("pos_x").as_int(), object.attribute("pos_y").as_int()}; }
+
+// The smallest box around both; an empty box adds nothing.
+Nubra::Rect Union(const Nubra::Rect& a, const Nubra::Rect& b)
+{
+    if (a.width <= 0 || a.height <= 0)
+        return b;
+    if (b.width <= 0 || b.height <= 0)
+        return a;
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    return {left, top, std::max(a.x + a.width, b.x + b.width) - left, std::max(a.y + a.height, b.y + b.height) - top};
+}
+
+bool Overlaps(const Nubra::Rect& a, const Nubra::Rect& b)
+{
+    const Nubra::Rect both = a.Intersection(b);
+    return both.width > 0 && both.height > 0;
+}
+
+bool Overlaps(const Nubra::Rect& box, const std::vector<Nubra::Point>& region)
+{
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+            if (PolygonContains(region, {x, y}))
+                return true;
+    return false;
+}
+
+} // namespace
+
+// A tick tells the player which object the boss will see to: it lies on that object and on no
+// other that a click picks, clear of the boss where he stands to serve it, and above the strip
+// along the bottom.
+void Checker::CheckTicks(const std::string& scene, pugi::xml_node sceneRoot)
+{
+    const pugi::xml_node boss = sceneRoot.child("objects").find_child_by_attribute("object", "class", "boss");
+    const pugi::xml_node bossBody = boss.find_child_by_attribute("part", "name", "boss");
+    std::map<std::string, std::vector<Nubra::Point>> regions;
+    for (pugi::xml_node object : sceneRoot.child("objects").children("object"))
+        if (object.attribute("rgn"))
+            regions[object.attribute("name").value()] = ParsePointList(object.attribute("rgn").value());
+    for (pugi::xml_node object : sceneRoot.child("objects").children("object")) {
+        const std::string name = object.attribute("name").value();
+        const pugi::xml_node stand = object.find_child_by_attribute("point", "owner", "boss");
+        const Nubra::Point standAt{stand.attribute("offs_x").as_int(), stand.attribute("offs_y").as_int()};
+        const Nubra::Rect bossBox = stand && bossBody ? PartBox(bossBody, standAt, "bossbboss_idle_empty1") : Nubra::Rect{};
+        Nubra::Rect ticks;
+        for (pugi::xml_node part : object.children("part"))
+            if (std::string_view(part.attribute("name").value()) == "checkmark")
+                ticks = Union(ticks, PartBox(part, PositionOf(object), "checkmarkidle"));
+        if (ticks.width <= 0)
+            continue;
+        if (const auto own = regions.find(name); own != regions.end() && !Overlaps(ticks, own->second))
+            Error("%s: '%s' shows its tick away from itself", scene.c_str(), name.c_str());
+        for (const auto& [other, region] : regions)
+            if (other != name && Overlaps(ticks, region))
+                Error("%s: '%s' shows its tick over '%s'", scene.c_str(), name.c_str(), other.c_str());
+        if (Overlaps(ticks, bossBox))
+            Error("%s: the boss serving '%s' stands over its tick", scene.c_str(), name.c_str());
+        if (ticks.y + ticks.height > stripTop_)
+            Error("%s: '%s' shows its tick under the bottom strip", scene.c_str(), name.c_str());
+    }
+}
+
+// A guest at the counter casts her shadow where she stands: under her feet, not out on the floor.
+void Checker::CheckCounterShadows(const std::string& scene, pugi::xml_node sceneRoot)
+{
+    const pugi::xml_node objects = sceneRoot.child("objects");
+    for (pugi::xml_node object : objects.children("object")) {
+        const std::string place = object.attribute("name").value();
+        const std::string shadowName = place.size() >= 2 ? "bar01_shadow" + place.substr(place.size() - 2) : "";
+        const pugi::xml_node shadow = object.find_child_by_attribute("part", "name", shadowName.c_str());
+        const pugi::xml_node guest = objects.find_child_by_attribute("object", "name", GetPlaceOwner(place).c_str());
+        if (!shadow || !guest)
+            continue;
+        const Nubra::Rect box = PartBox(shadow, PositionOf(object), shadowName + "idle");
+        const Nubra::Point feet = PositionOf(guest);
+        if (!Overlaps(box, Nubra::Rect(feet.x, feet.y, 1, 1)))
+            Error("%s: '%s' casts the shadow of '%s' away from her feet", scene.c_str(), place.c_str(),
+                  guest.attribute("name").value());
+    }
 }
 
 // A missing career day is a locked hole in the career map, and a missing survival level a cafe
@@ -1030,10 +1134,11 @@ void Checker::CheckTextsFit()
         else if (id.starts_with("breif_l") || id == "breif_qq")
             CheckTextFits(fonts, careerMap, id);
     }
-    // The help screen, not the menu's button of that name.
-    const pugi::xml_node help = root.find_child_by_attribute("element", "name", "help");
-    for (pugi::xpath_node text : help.select_nodes(".//element[@type='tctext'][@label]"))
-        CheckTextFits(fonts, text.node(), text.node().attribute("label").value());
+    // The help screen (not the menu's button of that name), and the pages that name the cafes.
+    for (const char* screen : {"help", "career_menu", "survival_menu"})
+        for (pugi::xpath_node text :
+             root.find_child_by_attribute("element", "name", screen).select_nodes(".//element[@type='tctext'][@label]"))
+            CheckTextFits(fonts, text.node(), text.node().attribute("label").value());
 }
 
 void Checker::CheckTextFits(const TCFont& fonts, pugi::xml_node element, const std::string& id)

@@ -50,6 +50,28 @@ TEST_F(SoftwareCard, AOneToOneBlitAtWholeCoordinatesReproducesTheTexels)
     }
 }
 
+// As the software rasteriser does, the card fills a picture that covers the clip to its last
+// column and row: whether it lies on the clip's edges or reaches past them.
+TEST_F(SoftwareCard, ATransformedPictureOverTheClipCoversItWhole)
+{
+    Start(8, 6);
+    auto white = screen->Picture(std::vector<uint32_t>(10 * 8, 0xFFFFFFFF), 10);
+    const Rect clip(0, 0, 8, 6);
+    const struct {
+        float x, y;
+        Rect src;
+    } placements[] = {{0, 0, Rect(0, 0, 8, 6)}, {-1, -1, Rect(0, 0, 10, 8)}};
+    for (const auto& p : placements) {
+        screen->d3d().FillRect(clip, Color(0, 0, 0), DRAWMODE_NORMAL);
+        Matrix3 place;
+        place.Translate(p.x, p.y);
+        screen->d3d().BltTransformed(white.get(), &clip, Color::White, DRAWMODE_NORMAL, p.src, place, false, 0.0f,
+                                     0.0f, false, nullptr);
+        const std::vector<uint32_t> frame = ReadFrame(screen->d3d());
+        EXPECT_EQ(std::count(frame.begin(), frame.end(), 0xFFFFFFFFu), 8 * 6) << "at " << p.x << "," << p.y;
+    }
+}
+
 TEST_F(SoftwareCard, NormalDrawsBlendAndAdditiveDrawsAddTheSourceTimesItsAlpha)
 {
     Start(4, 1);

@@ -180,14 +180,33 @@ TEST_F(SWTriDriver, NonFiniteCoordinatesSkipOnlyTheirTriangles)
     EXPECT_EQ(gCalls.size(), 1u); // the second strip triangle does not use the bad vertex
 }
 
-TEST_F(SWTriDriver, LastColumnBoundsThePolygon)
+TEST(SWTriDrawing, AQuadCoveringTheClipDrawsAllOfItAndNothingBeyond)
 {
+    // A clip inside the canvas; quads that reach past it, one placed as an image of the clip's size
+    // is (its corners half a pixel up and left), and a triangle that only touches its right edge.
     const SWTri_Rect clip{10, 10, 20, 20};
-    Record({At(29, 12), At(29, 20), At(29, 16)}, nullptr, SWTri_Color::White, false, true, clip); // on x + w - 1
-    EXPECT_EQ(gCalls.size(), 1u);
-    gCalls.clear();
-    Record({At(30, 12), At(30, 20), At(31, 16)}, nullptr, SWTri_Color::White, false, true, clip); // at x + w
-    EXPECT_TRUE(gCalls.empty());
+    const std::vector<std::vector<SWTri_Vertex>> strips = {
+        {At(-5, -5), At(70, -5), At(-5, 70), At(70, 70)},
+        {At(9.5f, 9.5f), At(29.5f, 9.5f), At(9.5f, 29.5f), At(29.5f, 29.5f)},
+        {At(30, 12), At(30, 20), At(31, 16)},
+    };
+    const std::vector<bool> coversClip = {true, true, false};
+    for (SWTri_Format format : {SWTri_Format::ARGB8888, SWTri_Format::RGB888, SWTri_Format::RGB565,
+                                SWTri_Format::RGB555}) {
+        for (size_t i = 0; i < strips.size(); ++i) {
+            Canvas canvas(format, 40, 40, 0);
+            SWTri_DrawTriangles(strips[i].data(), int32_t(strips[i].size()), nullptr, SWTri_Color::White, 0, clip,
+                                canvas.Dest(), false, true);
+            int drawnInside = 0, drawnOutside = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const bool inside = x >= 10 && x < 30 && y >= 10 && y < 30;
+                    (inside ? drawnInside : drawnOutside) += canvas.At(x, y) != 0;
+                }
+            EXPECT_EQ(drawnInside, coversClip[i] ? 400 : 0) << "strip " << i;
+            EXPECT_EQ(drawnOutside, 0) << "strip " << i;
+        }
+    }
 }
 
 TEST(SWTriDrawing, NothingIsWrittenOutsideTheDestination)
@@ -255,7 +274,7 @@ TEST(SWTriDrawing, VertexColouredTrianglesFillEveryFormat)
         EXPECT_TRUE(canvas.GuardIntact());
         EXPECT_EQ(canvas.At(0, 0), e.opaque);
         EXPECT_EQ(canvas.At(14, 14), e.opaque);
-        EXPECT_EQ(canvas.At(15, 3), e.background); // the clip's last column stays undrawn
+        EXPECT_EQ(canvas.At(15, 15), e.opaque); // the clip's last column and row too
         const SWTri_Vertex faint[] = {At(0, 0, 0x08FFFFFF), At(16, 0, 0x08FFFFFF), At(0, 16, 0x08FFFFFF)};
         SWTri_DrawTriangles(faint, 3, nullptr, SWTri_Color::White, 0, {0, 0, 16, 16}, canvas.Dest(), false, true);
         EXPECT_EQ(canvas.At(1, 1), e.opaque); // alpha 8: skipped

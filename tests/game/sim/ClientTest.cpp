@@ -636,11 +636,12 @@ TEST_F(Clients, TheShadowsOfAPlaceShowOnlyUnderItsGuests)
           "<part name='client_table01_shadow02'/><part name='client_table01_shadow03'/>"
           "<part name='client_table01_shadow04'/></object>");
     auto shown = [](const std::string& path) { return FindPartByPath(path)->IsShown(); };
-    Step();
+    // The places come into play after their guests; the day's first picture, before any step,
+    // shows no shadow.
     EXPECT_FALSE(shown("client_place01:bar01_shadow01"));
     for (int i = 1; i <= 4; ++i)
         EXPECT_FALSE(shown("client_sit_place01:client_table01_shadow0" + std::to_string(i)));
-    Step(51);
+    Step(52);
     EXPECT_TRUE(shown("client_place01:bar01_shadow01"));
     EXPECT_FALSE(shown("client_sit_place01:client_table01_shadow01"));
     EXPECT_TRUE(shown("client_sit_place01:client_table01_shadow02"));

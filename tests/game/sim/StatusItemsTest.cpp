@@ -229,7 +229,11 @@ TEST_F(StatusTest, TheLogHearsOfEachWorkOnceNotOfEveryFrame)
 TEST_F(StatusTest, AClientsBarFollowsPatienceWithAFaceForItsMood)
 {
     client_->SetActive(true);
+    client_->status = false;
     auto* bar = AddStatus<TCStatus_HP_Client>("status_hp_client01");
+    EXPECT_FALSE(bar->IsVisible()) << "a place without a guest shows no bar, even before the bar's first step";
+    client_->status = true;
+    bar->SetActive(true);
     EXPECT_TRUE(bar->IsShown());
     EXPECT_FLOAT_EQ(bar->GetValue(), 100.0f);
     const struct {
