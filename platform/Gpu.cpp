@@ -128,6 +128,32 @@ std::string SdlGpu::DriverString(GpuString which)
     return text ? reinterpret_cast<const char*>(text) : name;
 }
 
+std::optional<GpuMemory> SdlGpu::Memory()
+{
+    // The renderer's OpenGL context is the current one once it has drawn.
+    if (SDL_RenderFlush(renderer_) != 0 || !SDL_GL_GetCurrentContext())
+        return std::nullopt;
+    using GetIntegers = void (*)(unsigned int, int*);
+    auto getIntegers = reinterpret_cast<GetIntegers>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    if (!getIntegers)
+        return std::nullopt;
+    // Kilobytes: NVIDIA tells the total and the free memory, AMD only the first of four free
+    // values for textures.
+    constexpr unsigned int kNvidiaTotal = 0x9048; // GL_GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX
+    constexpr unsigned int kNvidiaFree = 0x9049;  // GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX
+    constexpr unsigned int kAtiTextureFree = 0x87FC; // GL_TEXTURE_FREE_MEMORY_ATI
+    const auto bytes = [getIntegers](unsigned int what) {
+        int kilobytes[4] = {};
+        getIntegers(what, kilobytes);
+        return uint64_t(std::max(kilobytes[0], 0)) * 1024;
+    };
+    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info"))
+        return GpuMemory{bytes(kNvidiaFree), bytes(kNvidiaTotal)};
+    if (SDL_GL_ExtensionSupported("GL_ATI_meminfo"))
+        return GpuMemory{bytes(kAtiTextureFree), std::nullopt};
+    return std::nullopt;
+}
+
 std::unique_ptr<GpuTexture> SdlGpu::CreateTexture(GpuFormat format, int width, int height)
 {
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SdlFormat(format), SDL_TEXTUREACCESS_STATIC, width, height);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,12 @@ struct GpuInfo {
 // Texts the graphics driver gives about itself (GL_VENDOR, GL_RENDERER, GL_VERSION).
 enum class GpuString { Vendor, Renderer, Version };
 
+// The card's memory in bytes, as an OpenGL driver's memory extension tells it.
+struct GpuMemory {
+    uint64_t free = 0;
+    std::optional<uint64_t> total; // not every extension tells it
+};
+
 // What happened to the card's memory since the last TakeResets.
 struct GpuResets {
     bool targets = false; // target textures lost their pixels
@@ -100,6 +107,8 @@ public:
     virtual GpuInfo Info() = 0;
     // The graphics driver's text, for an OpenGL renderer; else the renderer's name.
     virtual std::string DriverString(GpuString which) = 0;
+    // Nullopt where the driver does not tell.
+    virtual std::optional<GpuMemory> Memory() { return std::nullopt; }
 
     virtual std::unique_ptr<GpuTexture> CreateTexture(GpuFormat format, int width, int height) = 0;
     // An ARGB8888 texture that can be drawn into (SetTarget), transparent black at first.
@@ -151,6 +160,7 @@ public:
 
     GpuInfo Info() override;
     std::string DriverString(GpuString which) override;
+    std::optional<GpuMemory> Memory() override;
     std::unique_ptr<GpuTexture> CreateTexture(GpuFormat format, int width, int height) override;
     std::unique_ptr<GpuTexture> CreateTarget(int width, int height) override;
     bool Upload(GpuTexture& texture, const void* pixels, int pitch) override;

@@ -2,16 +2,11 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-
 namespace plat {
 
 namespace {
 
 constexpr int kProbeSize = 100;
-// Free memory in kilobytes: NVIDIA's one value, or the first of AMD's four for textures.
-constexpr unsigned int kNvidiaAvailableMemory = 0x9049; // GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX
-constexpr unsigned int kAtiTextureFreeMemory = 0x87FC;  // GL_TEXTURE_FREE_MEMORY_ATI
 
 } // namespace
 
@@ -56,21 +51,8 @@ bool ProbeGpu::Open()
 
 std::optional<uint64_t> ProbeGpu::FreeVideoMemory()
 {
-    // The renderer's OpenGL context is the current one once it has drawn.
-    if (!renderer_ || SDL_RenderFlush(renderer_) != 0 || !SDL_GL_GetCurrentContext())
-        return std::nullopt;
-    using GetIntegers = void (*)(unsigned int, int*);
-    auto getIntegers = reinterpret_cast<GetIntegers>(SDL_GL_GetProcAddress("glGetIntegerv"));
-    if (!getIntegers)
-        return std::nullopt;
-    int kilobytes[4] = {};
-    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info"))
-        getIntegers(kNvidiaAvailableMemory, kilobytes);
-    else if (SDL_GL_ExtensionSupported("GL_ATI_meminfo"))
-        getIntegers(kAtiTextureFreeMemory, kilobytes);
-    else
-        return std::nullopt;
-    return uint64_t(std::max(kilobytes[0], 0)) * 1024;
+    const std::optional<GpuMemory> memory = gpu_ ? gpu_->Memory() : std::nullopt;
+    return memory ? std::optional<uint64_t>(memory->free) : std::nullopt;
 }
 
 uint64_t ProbeGpu::DesktopBytes() const

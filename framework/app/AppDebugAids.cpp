@@ -1,9 +1,11 @@
 // The application object's outside services and developer aids: the browser, the clipboard,
-// the developer keys, the profiler report and the screen-saver error log.
+// the developer keys, the profiler and video reports and the screen-saver error log.
 #include <cstdio>
 #include <ctime>
 
 #include "framework/app/NubraAppBase.h"
+#include "framework/app/VideoStats.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/util/SectionProfiler.h"
 #include "framework/util/StringUtils.h"
 #include "platform/Clipboard.h"
@@ -98,10 +100,7 @@ bool NubraAppBase::DebugKeyDown(int key)
             MsgBox(StrFormatW(L"3D-Mode: %ls", hardwareAcceleration ? L"ON" : L"OFF"), L"Mode Switch",
                    plat::MsgBoxButtons::Ok, plat::MsgBoxIcon::Information);
         } else {
-            MsgBox(StrFormatW(L"%dx%d %ls, %d Hz, 3-D %ls", width, height,
-                              physicallyWindowed ? L"windowed" : L"full screen", refreshRate,
-                              hardwareAcceleration ? L"on" : L"off"),
-                   L"Video Stats", plat::MsgBoxButtons::Ok, plat::MsgBoxIcon::Information);
+            ShowVideoStats();
         }
         return true;
     case kVkF10: return true;
@@ -113,6 +112,14 @@ bool NubraAppBase::DebugKeyDown(int key)
         return true;
     default: return false;
     }
+}
+
+void NubraAppBase::ShowVideoStats()
+{
+    if (!ddInterface)
+        return;
+    MsgBox(VideoStats::Of(*ddInterface).Report(), L"Video Stats", plat::MsgBoxButtons::Ok,
+           plat::MsgBoxIcon::Information);
 }
 
 void NubraAppBase::LogScreenSaverError(const std::string& text)

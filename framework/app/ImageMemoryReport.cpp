@@ -19,17 +19,6 @@ constexpr int64_t kPaletteBytes = 1024;
 
 std::string Number(int64_t value) { return WStringToString(CommaSeparate(value)); }
 
-const char* TextureFormatName(int32_t format)
-{
-    switch (format) {
-    case 1: return "A8R8G8B8";
-    case 2: return "A4R4G4B4";
-    case 4: return "R5G6B5";
-    case 8: return "Palette8";
-    default: return "";
-    }
-}
-
 std::string PartCell(const char* label, int64_t bytes)
 {
     return bytes ? std::string(label) + "<BR>" + Number(bytes) : "&nbsp;";

@@ -196,6 +196,8 @@ public:
     virtual void DeleteImagesDerivedBuffers();
     // The developer's image memory report, in "_dump" under the data folder.
     void DumpProgramInfo();
+    // The developer's video report: the card's mode and memory and the live images' textures.
+    void ShowVideoStats();
     // The screen as the next free "<n>.png" in "_screenshots" under the data folder.
     bool TakeScreenshot();
 

@@ -29,6 +29,17 @@ int32_t ChooseFormat(const MemoryImage& image)
 
 } // namespace
 
+const char* TextureFormatName(int32_t format)
+{
+    switch (format) {
+    case kTextureA8R8G8B8: return "A8R8G8B8";
+    case kTextureA4R4G4B4: return "A4R4G4B4";
+    case kTextureR5G6B5: return "R5G6B5";
+    case kTexturePalettised: return "Palette8";
+    default: return "";
+    }
+}
+
 TextureData::~TextureData() { ReleaseTextures(); }
 
 void TextureData::ReleaseTextures()

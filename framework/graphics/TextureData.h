@@ -22,6 +22,9 @@ enum TextureFormatType : int32_t {
     kTexturePalettised = 8, // never made here: palettised images upload through their colour table
 };
 
+// The format's name in the developer's reports; "" for none.
+const char* TextureFormatName(int32_t format);
+
 // A memory image's options word for its textures.
 enum TextureFlags : uint32_t {
     TextureFlag_RoundUpPieces = 1, // inner pieces are the image side rounded up to a power of two

@@ -23,7 +23,7 @@ TCBoard_Briefing::TCBoard_Briefing(TCEngine* app, TCCandyWidget* boardWidget, pu
     if (!FindDialogNode(uiRoot, "briefing_dialog"))
         WriteLog("WARNING: The UI document has no briefing");
     if (boardWidget)
-        boardWidget->AddChild("briefing_dialog", this);
+        boardWidget->AddChild("briefingdlg", this);
     start_ = FindBelow(this, "start");
     goalText_ = FindBelow(this, "goal_text");
     expertText_ = FindBelow(this, "expert_text");

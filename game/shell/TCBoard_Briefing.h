@@ -15,7 +15,7 @@ void FillLevelIntro(const TCCandyWidget& dialog, TCEngine& app, int level, bool 
 // day begin.
 class TCBoard_Briefing : public TCDialog {
 public:
-    // Built from the element "briefing_dialog"; the board's widget holds it.
+    // Built from the element "briefing_dialog"; the board's widget holds it as "briefingdlg".
     TCBoard_Briefing(TCEngine* app, TCCandyWidget* boardWidget, pugi::xml_node uiRoot, TCBoard_Game3& board);
 
     void OnShow() override;

@@ -41,11 +41,14 @@ TCBoard_Career::TCBoard_Career(TCEngine3* app, pugi::xml_node uiRoot)
     if (!FindDialogNode(uiRoot, "career_menu"))
         WriteLog("WARNING: The UI document has no career map");
     book_ = Bind("career_dlg");
+    leftPage_ = Bind("left_page");
     rightPage_ = Bind("right_page");
     back_ = Bind("back_button");
     photoCafe_ = Bind("photo_cafe");
     dayMark_ = Bind("day_mark");
     play_ = Bind("play_button");
+    restart_ = Bind("restart_button");
+    scorePoints_ = Bind("score_points");
     photoBriefing_ = Bind("photo_briefing");
     reset_ = Bind("reset_button");
     currentDay_ = Bind("current_day");
@@ -172,7 +175,12 @@ void TCBoard_Career::FillPage(bool animate, bool levelDone)
     for (int day = 1; day <= kMaxDays; ++day)
         FillDay(day, animate, levelDone);
     const int level = GetSelectedLevel();
-    SetControlEnabled(play_, level != 0 && LevelExists(level));
+    // A day won before is played again by its own button.
+    const bool won = level != 0 && Profile().bestScore[size_t(level)] > 0;
+    SetControlShown(play_, !won);
+    SetControlShown(restart_, won);
+    for (TCCandyWidget* start : {play_, restart_})
+        SetControlEnabled(start, level != 0 && LevelExists(level));
     FillBriefingPage(level);
 }
 
@@ -219,6 +227,8 @@ void TCBoard_Career::FillBriefingPage(int level)
     game_->SetTextVar("brief_debrief", newest ? texts.GetText("breif_qq")
                                               : TextOr(texts, Nubra::StrFormat("breif_l%d", level), "breif_l0"));
     game_->SetTextVar("level_score", level >= 1 ? profile.bestScore[size_t(level)] : 0);
+    // A day not won yet has no takings to show.
+    SetControlShown(scorePoints_, level >= 1 && profile.bestScore[size_t(level)] > 0);
     SetPicture(photoBriefing_, FirstKnownTexture({newest ? "briefing_qq" : Nubra::StrFormat("briefing_%02d", level),
                                                   "briefing_00"}));
     if (photoBriefing_)
@@ -268,6 +278,7 @@ void TCBoard_Career::OnShow()
         SelectLevel(CurrentCareerLevel(Profile()));
     RefreshCafe(false);
     FillPage(true, false);
+    SetControlShown(leftPage_, true);
     SetControlShown(rightPage_, true);
 }
 
@@ -275,7 +286,7 @@ void TCBoard_Career::OnButtonClick(intptr_t id)
 {
     if (Is(id, back_)) {
         game_->GetMainMenu()->TurnToPage(nullptr, true, TCBoard_MainMenu::kTurnToMain);
-    } else if (Is(id, play_)) {
+    } else if (Is(id, play_) || Is(id, restart_)) {
         if (const int level = GetSelectedLevel(); level != 0 && LevelExists(level))
             StartCareerLevel(level);
     } else if (Is(id, reset_)) {

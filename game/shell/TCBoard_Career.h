@@ -81,6 +81,7 @@ private:
     std::array<TCCandyWidget*, 3> cafeTexts_{};
     std::array<TCCandyWidget*, kAwards> awards_{};
     TCCandyWidget* book_ = nullptr;
-    TCCandyWidget *rightPage_ = nullptr, *back_ = nullptr, *photoCafe_ = nullptr, *dayMark_ = nullptr;
-    TCCandyWidget *play_ = nullptr, *photoBriefing_ = nullptr, *reset_ = nullptr, *currentDay_ = nullptr;
+    TCCandyWidget *leftPage_ = nullptr, *rightPage_ = nullptr, *back_ = nullptr, *photoCafe_ = nullptr;
+    TCCandyWidget *dayMark_ = nullptr, *play_ = nullptr, *restart_ = nullptr, *photoBriefing_ = nullptr;
+    TCCandyWidget *scorePoints_ = nullptr, *reset_ = nullptr, *currentDay_ = nullptr;
 };

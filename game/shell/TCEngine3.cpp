@@ -149,8 +149,9 @@ void TCEngine3::BuildGameBoard()
     upgradeShop_ = new TCBoard_Upgrade(boardWidget_, this, UiRoot(), *board_);
     boardWidget_->AddChild("upgrade", upgradeShop_);
     levelScreens_ = std::make_unique<TCShellScreens>(*this);
-    levelScreens_->BuildComix(UiRoot());
+    // The cut-scene comes last, over every other screen of the board.
     levelScreens_->BuildLevelDialogs(UiRoot());
+    levelScreens_->BuildComix(UiRoot());
     board_->SetLevelScreens(levelScreens_.get());
     escapeMenu_ = new TCBoard_EscapeMenu(this, UiRoot());
     escapeMenu_->hideShop = [this] { upgradeShop_->Hide(); };

@@ -1,9 +1,12 @@
 #include "game/sim/TBoard_Hud.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/core/TCEffect.h"
+#include "engine/core/TCEngine.h"
+#include "engine/core/TCLocalization.h"
 #include "engine/core/TCSound.h"
 #include "engine/core/TCTexture.h"
 #include "engine/ui/TCText.h"
@@ -50,6 +53,11 @@ void SetLabel(TCCandyWidget* widget, const std::wstring& text)
         label->SetLabel(text);
 }
 
+// The tasks' names by the order of their counts: coin, happy, clean, speed, ice.
+constexpr const char* kTaskNames[] = {"hud_task_coin", "hud_task_happy", "hud_task_clean", "hud_task_speed",
+                                      "hud_task_ice"};
+static_assert(std::size(kTaskNames) == std::tuple_size_v<TCTaskCounts>);
+
 std::vector<TCImageRef> FrameList(const char* format)
 {
     std::vector<TCImageRef> frames;
@@ -80,6 +88,7 @@ void TBoard_Hud::Build(pugi::xml_node uiRoot)
 {
     FindDialogNode(uiRoot, "hud");
     BindElements();
+    NameTasks();
     watchFrames_ = FrameList("hud_watch%02d");
     upgradeFrames_ = FrameList("hud_upgrade_%02d");
 }
@@ -120,6 +129,19 @@ void TBoard_Hud::BindElements()
     globalClean_ = Find("globalclean");
     freeze_ = Find("freeze");
     achievements_ = Find("achievments");
+}
+
+std::array<TCCandyWidget*, 2> TBoard_Hud::TaskEntry(int task) const
+{
+    return {FindBelow(achievements_, Nubra::StrFormat("achiev_%d", task + 1)),
+            FindBelow(achievements_, Nubra::StrFormat("achiev_%d_ghost", task + 1))};
+}
+
+void TBoard_Hud::NameTasks()
+{
+    for (int task = 0; task < int(std::size(kTaskNames)); ++task)
+        for (TCCandyWidget* widget : TaskEntry(task))
+            SetLabel(FindBelow(widget, "achiev_nm"), GetApp()->GetLocalization().GetText(kTaskNames[task]));
 }
 
 void TBoard_Hud::AddMiniGame(TCCandyWidget* miniGame)
@@ -252,8 +274,7 @@ void TBoard_Hud::RefreshAchievements(const TCTaskCounts& counts)
         anyTask && std::all_of(counts.begin(), counts.end(), [](const TCTaskCount& c) { return c.remaining <= 0; });
     for (int i = 0; i < int(counts.size()); ++i) {
         const TCTaskCount& count = counts[size_t(i)];
-        TCCandyWidget* entry = FindBelow(achievements_, Nubra::StrFormat("achiev_%d", i + 1));
-        TCCandyWidget* ghost = FindBelow(achievements_, Nubra::StrFormat("achiev_%d_ghost", i + 1));
+        const auto [entry, ghost] = TaskEntry(i);
         const std::wstring remaining = std::to_wstring(std::max(count.remaining, 0));
         for (TCCandyWidget* widget : {entry, ghost})
             SetLabel(FindBelow(widget, "achiev_pr"), remaining);

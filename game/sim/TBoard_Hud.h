@@ -59,6 +59,10 @@ private:
 
     TCCandyWidget* Find(const std::string& name) const;
     void BindElements();
+    // A task's counter and the ghost that rises over it.
+    std::array<TCCandyWidget*, 2> TaskEntry(int task) const;
+    // Each task's name beside its count.
+    void NameTasks();
     void ShowGoalDisplay(bool goal);
     void RestoreGoalDisplay();
     void HideEndedIndicators();

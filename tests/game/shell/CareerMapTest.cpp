@@ -4,6 +4,7 @@
 #include "game/shell/ShellControls.h"
 #include "game/shell/TCBoard_MainMenu.h"
 #include "game/shell/TCPageTurn.h"
+#include "game/sim/TCBoard_Game3.h"
 #include "game/sim/TCLevelGoals.h"
 
 namespace {
@@ -161,10 +162,14 @@ TEST_F(CareerMap, ThePageShowsTheCafesDaysTheirBadgesAndMarksTheChosenOne)
     EXPECT_EQ(mark.x, at.x);
     EXPECT_EQ(mark.y, at.y);
     EXPECT_EQ(game.GetTextVar("brief_debrief"), game.GetLocalization().GetText("breif_qq")) << "not won yet";
+    EXPECT_TRUE(Control(career, "left_page").visible);
+    EXPECT_TRUE(Control(career, "right_page").visible);
+    EXPECT_FALSE(Control(career, "score_points").visible) << "no takings yet";
 
     game.ClickOn(&Control(career, "day_button_02"));
     EXPECT_EQ(career.GetSelectedLevel(), 2);
     EXPECT_EQ(game.GetTextVar("level_score"), L"100");
+    EXPECT_TRUE(Control(career, "score_points").visible);
     EXPECT_EQ(game.GetTextVar("brief_debrief"), game.GetLocalization().GetText("breif_l2"));
     EXPECT_TRUE(Control(career, "achiev_flash_active").visible);
     EXPECT_FALSE(Control(career, "achiev_clean_active").visible);
@@ -172,6 +177,26 @@ TEST_F(CareerMap, ThePageShowsTheCafesDaysTheirBadgesAndMarksTheChosenOne)
     game.ClickOn(&Control(career, "back_button"));
     EXPECT_FALSE(career.visible);
     EXPECT_TRUE(game.GetMainMenu()->GetMainPage()->visible);
+}
+
+TEST_F(CareerMap, AWonDayIsPlayedAgainByItsOwnButton)
+{
+    Game game;
+    NewPlayer(3).bestScore[2] = 100;
+    TCBoard_Career& career = *game.GetCareer();
+    career.SetLevelSource([](int) { return true; });
+    game.GetMainMenu()->TurnToPage(&career, false, TCBoard_MainMenu::kTurnToCareer);
+    game.Settle();
+    EXPECT_TRUE(Control(career, "play_button").visible) << "the newest day";
+    EXPECT_FALSE(Control(career, "restart_button").visible);
+
+    game.ClickOn(&Control(career, "day_button_02"));
+    EXPECT_FALSE(Control(career, "play_button").visible);
+    ASSERT_TRUE(Control(career, "restart_button").visible);
+    game.ClickOn(&Control(career, "restart_button"));
+    ASSERT_TRUE(game.GetGameBoard()->IsLoading());
+    game.FinishLevelLoad();
+    EXPECT_EQ(game.GetGameBoard()->GetLevel(), 2);
 }
 
 TEST_F(CareerMap, AnotherCafeComesUpUnderALeafTurnedTowardsIt)

@@ -5,8 +5,11 @@
 #include "game/shell/ShellControls.h"
 #include "game/shell/TCBoard_Briefing.h"
 #include "game/shell/TCBoard_Career.h"
+#include "game/shell/TCBoard_Debriefing.h"
 #include "game/shell/TCBoard_MainMenu.h"
 #include "game/shell/TCBoard_Menu.h"
+#include "game/shell/TCBoard_Upgrade.h"
+#include "game/shell/TCMiniGame.h"
 #include "game/shell/TCShellScreens.h"
 #include "game/sim/TBoard_Hud.h"
 #include "game/sim/TCBoard_Game.h"
@@ -33,6 +36,36 @@ TEST_F(StartUp, TheScreensLieInTheirOrderWithTheSplashOnTop)
     EXPECT_FALSE(game.GetMainMenu()->visible) << "the splash comes first";
     EXPECT_FALSE(game.GetBoardWidget()->visible);
     EXPECT_EQ(gGameBoard, game.GetGameBoard());
+}
+
+TEST_F(StartUp, TheBoardFindsTheScreensOfADayByTheirNamesWithTheCutSceneOnTop)
+{
+    Game game(false);
+    TCBoard_Game* board = game.GetBoardWidget();
+    TCShellScreens& screens = *game.GetLevelScreens();
+    auto* hud = dynamic_cast<TCCandyWidget*>(game.GetGameBoard()->GetHud());
+    const std::pair<const char*, TCCandyWidget*> named[] = {
+        {"hud", hud},
+        {"upgrade", game.GetUpgradeShop()},
+        {"briefingdlg", screens.GetBriefing()},
+        {"debriefing_dialog", screens.GetDebriefing(false)},
+        {"debriefing_dialog_fail", screens.GetDebriefing(true)},
+        {"comix", nullptr}};
+    std::vector<Nubra::Widget*> order;
+    for (const auto& [name, screen] : named) {
+        TCCandyWidget* found = board->FindChild(name);
+        ASSERT_NE(found, nullptr) << name;
+        if (screen) {
+            EXPECT_EQ(found, screen) << name;
+        }
+        order.push_back(found);
+    }
+    EXPECT_EQ(hud->FindChild("minigame"), game.GetMiniGame()) << "the mini-game is drawn inside the display";
+    std::vector<Nubra::Widget*> children;
+    for (Nubra::Widget* child : board->children)
+        if (std::find(order.begin(), order.end(), child) != order.end())
+            children.push_back(child);
+    EXPECT_EQ(children, order) << "added in this order: the last lies on top";
 }
 
 TEST_F(StartUp, TheMenuStartsTheCareersDayByItsMapBehindTheLoadScreen)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "SimFixtures.h"
+#include "engine/core/TCLocalization.h"
 #include "engine/core/TCTexture.h"
 #include "engine/ui/TCText.h"
 #include "engine/ui/UiFixture.h"
@@ -62,9 +65,15 @@ const char* const kHud = R"(<ui>
   <element name="globalclean" type="tctext"/>
   <element name="smile01" type="tctext"><texture id="normal" texture="pic" fps="100" count="3"/></element>
   <element name="achievments" type="tcdialog" visible="1">
-    <element name="achiev_1" type="tcdialog"><element name="achiev_pr" type="tctext" visible="1"/></element>
-    <element name="achiev_1_ghost" type="tcdialog"><element name="achiev_pr" type="tctext" visible="1"/></element>
-    <element name="achiev_2" type="tcdialog"><element name="achiev_pr" type="tctext" visible="1"/></element>
+    <element name="achiev_1" type="tcdialog">
+      <element name="achiev_nm" type="tctext" visible="1"/><element name="achiev_pr" type="tctext" visible="1"/>
+    </element>
+    <element name="achiev_1_ghost" type="tcdialog">
+      <element name="achiev_nm" type="tctext" visible="1"/><element name="achiev_pr" type="tctext" visible="1"/>
+    </element>
+    <element name="achiev_2" type="tcdialog">
+      <element name="achiev_nm" type="tctext" visible="1"/><element name="achiev_pr" type="tctext" visible="1"/>
+    </element>
   </element>
 </element>
 </ui>)";
@@ -319,6 +328,11 @@ TEST_F(HudTest, IndicatorsHideWhenTheirTimeIsOver)
 TEST_F(HudTest, TheAchievementPanelShowsTheTasksOfTheLevel)
 {
     Build();
+    for (const auto& [entry, task] : {std::pair{"achiev_1", "hud_task_coin"}, {"achiev_1_ghost", "hud_task_coin"},
+                                      {"achiev_2", "hud_task_happy"}})
+        EXPECT_EQ(Element("achievments/" + std::string(entry) + "/achiev_nm")->AsText()->GetLabel(),
+                  engine_.GetLocalization().GetText(task))
+            << "each task's name stands beside its count: " << entry;
     TCTaskCounts counts{};
     counts[0] = {3, 3};
     hud_->RefreshAchievements(counts);
