@@ -17,7 +17,7 @@ namespace {
 struct Faults {
     std::mutex lock; // the loading threads report too
     std::vector<std::string> refusals;
-    std::set<std::string> optionalNamed;
+    std::set<std::string> mentioned;
     size_t warnings = 0;
     // Keyed by the document's root node, which lives as long as the document.
     std::map<const void*, std::string> sources;
@@ -65,13 +65,16 @@ void WarnContent(const char* format, ...)
     Say(std::string("WARNING: ") + text);
 }
 
+bool FirstMention(const std::string& key)
+{
+    std::lock_guard hold(TheFaults().lock);
+    return TheFaults().mentioned.insert(key).second;
+}
+
 void WarnOptionalFile(const std::string& file, const std::string& why)
 {
-    {
-        std::lock_guard hold(TheFaults().lock);
-        if (!TheFaults().optionalNamed.insert(DataName(file)).second)
-            return;
-    }
+    if (!FirstMention(DataName(file)))
+        return;
     WarnContent("%s: %s; the game goes on without it", DataName(file).c_str(), why.c_str());
 }
 
@@ -101,11 +104,11 @@ std::vector<std::string> ContentRefusals()
     return TheFaults().refusals;
 }
 
-void WarnContentValue(pugi::xml_node node, const char* attribute, std::string_view value, const char* expected)
+void WarnContentValue(pugi::xml_node node, const char* attribute, std::string_view value, const std::string& why)
 {
     const std::string file = XmlSourceOf(node);
     WarnContent("%s: <%s %s=\"%.*s\">: %s", file.empty() ? "(content)" : file.c_str(), node.name(), attribute,
-                int(std::min<size_t>(value.size(), 64)), value.data(), expected);
+                int(std::min<size_t>(value.size(), 64)), value.data(), why.c_str());
 }
 
 size_t ContentWarningCount()
@@ -118,7 +121,7 @@ void ResetContentFaults()
 {
     std::lock_guard hold(TheFaults().lock);
     TheFaults().refusals.clear();
-    TheFaults().optionalNamed.clear();
+    TheFaults().mentioned.clear();
     TheFaults().warnings = 0;
 }
 

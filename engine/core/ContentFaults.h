@@ -15,6 +15,9 @@ void WarnContent(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // For a file the game can run without (a comic strip, a sound, a song): said once a run per file.
 void WarnOptionalFile(const std::string& file, const std::string& why);
+// True the first time a run (since ResetContentFaults) asks about this key: for what many ask for
+// and one warning names.
+bool FirstMention(const std::string& key);
 
 // Why a data file could not be used, for those warnings: "missing", "not a regular file", or,
 // when it can be opened (from an archive too), "not <what>".
@@ -27,7 +30,7 @@ void RefuseContent(const std::string& file, const std::string& why);
 std::vector<std::string> ContentRefusals();
 
 // A value the rules cannot use, named with its file, element and attribute.
-void WarnContentValue(pugi::xml_node node, const char* attribute, std::string_view value, const char* expected);
+void WarnContentValue(pugi::xml_node node, const char* attribute, std::string_view value, const std::string& why);
 // How many content warnings this run has given (the data check refuses a pack that gives any).
 size_t ContentWarningCount();
 

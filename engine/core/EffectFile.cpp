@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
-#include "engine/core/Log.h"
+#include "engine/core/ContentFaults.h"
 #include "engine/core/TCCallBackParams.h"
 #include "engine/core/TCEffect.h"
+#include "engine/core/TCEffectCallbacks.h"
 #include "engine/core/XmlHelpers.h"
 
 float gDebriefingFirstAchievementDelay = 2.0f;
@@ -30,15 +32,65 @@ pugi::xml_node EffectsRoot()
     return document ? document->child("effects") : pugi::xml_node();
 }
 
-const std::map<std::string, float*>& EffectConstants()
+struct EffectConstant {
+    float* value;
+    // What its user can take: delays and flight times in seconds, a place on the screen.
+    float least, most;
+};
+
+const std::map<std::string, EffectConstant>& EffectConstants()
 {
-    static const std::map<std::string, float*> constants = {
-        {"DebriefingFirstAchievementDelay", &gDebriefingFirstAchievementDelay},
-        {"DebriefingNextAchievementDelay", &gDebriefingNextAchievementDelay},
-        {"Match3EffectFlyTime", &gMatch3EffectFlyTime},
-        {"Match3PosX", &gMatch3PosX},
+    static const std::map<std::string, EffectConstant> constants = {
+        {"DebriefingFirstAchievementDelay", {&gDebriefingFirstAchievementDelay, 0.0f, 60.0f}},
+        {"DebriefingNextAchievementDelay", {&gDebriefingNextAchievementDelay, 0.0f, 60.0f}},
+        {"Match3EffectFlyTime", {&gMatch3EffectFlyTime, 0.0f, 60.0f}},
+        {"Match3PosX", {&gMatch3PosX, 0.0f, 1024.0f}},
     };
     return constants;
+}
+
+// What the effects of the file name must exist: the functions their controls and call messages
+// run, and the timers their other messages drive. Said once, when the file is read.
+void CheckEffectNames(pugi::xml_node effect)
+{
+    const std::string name = effect.attribute("name").value();
+    for (const pugi::xpath_node& control : effect.select_nodes(".//control")) {
+        const char* function = control.node().attribute("function").value();
+        if (*function && !FindControlCallback(function))
+            WarnContent("effect.xml: effect '%s' calls the function '%s', which the game lacks", name.c_str(), function);
+    }
+    std::set<std::string> timers;
+    for (pugi::xml_node timer : effect.child("timers").children("timer"))
+        timers.insert(timer.attribute("name").value());
+    for (pugi::xml_node message : effect.child("messages").children("message")) {
+        const std::string target = message.attribute("timer_id").value();
+        if (std::strcmp(message.attribute("command").value(), "call") == 0) {
+            if (!FindMessageCallback(target))
+                WarnContent("effect.xml: effect '%s' calls the function '%s', which the game lacks", name.c_str(),
+                            target.c_str());
+        } else if (!timers.count(target)) {
+            WarnContent("effect.xml: effect '%s': <message timer_id=\"%s\">: no timer of the effect has this name; "
+                        "the message does nothing", name.c_str(), target.c_str());
+        }
+    }
+}
+
+void CheckEffects(pugi::xml_node root)
+{
+    std::set<std::string> names;
+    for (pugi::xml_node effect : root.children("effect")) {
+        if (!names.insert(effect.attribute("name").value()).second)
+            WarnContent("effect.xml: two effects are named '%s'; the later is never used", effect.attribute("name").value());
+        CheckEffectNames(effect);
+    }
+}
+
+// An effect some screen or object asks for that the file lacks: said once a run per name.
+void WarnMissingEffect(const char* name)
+{
+    if (!FirstMention(std::string("effect ") + name))
+        return;
+    WarnContent("effect.xml: no effect is named '%s'; what asks for it goes without", name);
 }
 
 TCParamType ParamType(const std::string& word)
@@ -55,6 +107,7 @@ TCParamType ParamType(const std::string& word)
 bool LoadEffects()
 {
     EffectDocument() = OpenRequiredXml(kEffectFile, "effects").document;
+    CheckEffects(EffectsRoot());
     return bool(EffectsRoot());
 }
 
@@ -65,10 +118,11 @@ void LoadEffectConstants()
         return;
     ForEachNode(*document, "effects/constants/const", [](pugi::xml_node node) {
         std::string name;
-        float value = 0.0f;
         const auto found = XmlGetString(node, "name", name) ? EffectConstants().find(name) : EffectConstants().end();
-        if (found != EffectConstants().end() && XmlGetFloat(node, "val", value))
-            *found->second = value;
+        if (found != EffectConstants().end()) {
+            const EffectConstant& constant = found->second;
+            XmlGetFloatIn(node, "val", constant.least, constant.most, *constant.value);
+        }
         return true;
     });
 }
@@ -102,6 +156,8 @@ void ReleaseEffects()
 
 std::unique_ptr<TCEffect> CreateEffect(const char* name)
 {
+    if (!name || !*name)
+        return nullptr;
     for (pugi::xml_node node : EffectsRoot().children("effect")) {
         if (std::strcmp(node.attribute("name").value(), name) != 0)
             continue;
@@ -109,6 +165,6 @@ std::unique_ptr<TCEffect> CreateEffect(const char* name)
         effect->LoadFromXml(node);
         return effect;
     }
-    WriteLog("WARNING: no effect \"%s\" in \"%s\"", name, kEffectFile);
+    WarnMissingEffect(name);
     return nullptr;
 }

@@ -46,12 +46,16 @@ void TCMusic::LoadMusic(pugi::xml_node cfgRoot)
                 WriteLog("TCMusic::LoadMusic failed. Stream node '%s' has a track without path", name.c_str());
                 return false;
             }
-            // Songs load when they first play; a missing one is named at start-up.
-            if (Nubra::PFILE* probe = Nubra::PakFileOpen(path.c_str(), "rb"))
+            // Read at start-up, as sounds are, so that a song the game cannot play is named even
+            // in a run that ends before it would be heard.
+            auto song = std::make_unique<TCMusicChannel>(path);
+            if (Nubra::PFILE* probe = Nubra::PakFileOpen(path.c_str(), "rb")) {
                 Nubra::PakFileClose(probe);
-            else
+                song->Load();
+            } else {
                 WarnOptionalFile(path, WhyUnusable(path, "a song"));
-            tracks->Add(std::make_unique<TCMusicChannel>(path));
+            }
+            tracks->Add(std::move(song));
         }
         streams_[name] = std::move(tracks);
         return true;

@@ -48,14 +48,20 @@ TCMusicChannel::~TCMusicChannel()
         End(voices_.front(), true);
 }
 
+void TCMusicChannel::Load()
+{
+    IAudioBackend* audio = GetAudioBackend();
+    if (audio && sample_ == 0)
+        sample_ = audio->LoadSample(path_.c_str());
+}
+
 void TCMusicChannel::Play(bool fadeIn)
 {
     IAudioBackend* audio = GetAudioBackend();
     if (!audio)
         return;
     ForgetEndedVoices(*audio);
-    if (sample_ == 0)
-        sample_ = audio->LoadSample(path_.c_str());
+    Load();
     const auto channel = audio->PlaySample(sample_, true, kMusicGroup, 0, 50);
     LogSoundPlay("Play1", channel, path_);
     if (channel == 0)

@@ -14,6 +14,8 @@ public:
     TCMusicChannel& operator=(const TCMusicChannel&) = delete;
 
     // From silence up to the music volume in one second, or at once.
+    // Reads the song now, when it has not been read; one the game cannot play is named.
+    void Load();
     void Play(bool fadeIn);
     // Down to silence in two seconds, or at once; the sample goes once no play of it sounds.
     void Stop(bool fadeOut);

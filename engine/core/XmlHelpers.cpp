@@ -85,8 +85,8 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 }
 
 // Whether text is a decimal number as the content writes them: a minus, digits, a fraction.
-// The readers above take the digits they find and stop; a text that is not one of these then
-// becomes a number nobody wrote, so it is named.
+// The parsers above take the digits they find and stop; a text that is not one of these would
+// become a number nobody wrote, so it is named and not used.
 bool IsDecimal(std::string_view text)
 {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -107,23 +107,42 @@ bool IsDecimal(std::string_view text)
     return digits;
 }
 
-void CheckDecimal(pugi::xml_node node, const char* name, const char* text)
-{
-    if (!IsDecimal(text))
-        WarnContentValue(node, name, text, "not a number");
-}
-
 // No count, time, place or amount of the game comes near this; beyond it a value would only
 // overflow the integers it becomes.
 constexpr double kLargestValue = 1e9;
 
-// A number as written, named when it is none or lies beyond any the game can use.
-void CheckNumber(pugi::xml_node node, const char* name, const char* text, double value)
+std::string DefaultText(double value)
 {
-    if (!IsDecimal(text))
-        WarnContentValue(node, name, text, "not a number");
-    else if (std::fabs(value) > kLargestValue)
-        WarnContentValue(node, name, text, "beyond any number the game can use");
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// Names a value the game cannot use, with the default the reader keeps in its place.
+void WarnUnusable(pugi::xml_node node, const char* name, const char* text, const char* why, double kept)
+{
+    WarnContentValue(node, name, text, std::string(why) + "; the default " + DefaultText(kept) + " stays");
+}
+
+// Whether a decimal as written can be used; one that cannot is named, and the reader leaves its
+// output, the caller's default, alone.
+bool UsableDecimal(pugi::xml_node node, const char* name, const char* text, double kept)
+{
+    if (IsDecimal(text))
+        return true;
+    WarnUnusable(node, name, text, "not a number", kept);
+    return false;
+}
+
+// The same for a number, which must also lie within what the game can use.
+bool UsableNumber(pugi::xml_node node, const char* name, const char* text, double value, double kept)
+{
+    if (!UsableDecimal(node, name, text, kept))
+        return false;
+    if (std::fabs(value) <= kLargestValue)
+        return true;
+    WarnUnusable(node, name, text, "beyond any number the game can use", kept);
+    return false;
 }
 
 // The line of a parse error, counted in the bytes as they came.
@@ -400,7 +419,8 @@ bool XmlGetInt(pugi::xml_node node, const char* name, int& out)
     if (!text)
         return false;
     const int64_t value = ParseInt(text).value;
-    CheckNumber(node, name, text, double(value));
+    if (!UsableNumber(node, name, text, double(value), out))
+        return false;
     out = Clamp<int>(value);
     return true;
 }
@@ -408,9 +428,8 @@ bool XmlGetInt(pugi::xml_node node, const char* name, int& out)
 bool XmlGetIntByName(pugi::xml_node node, const char* name, unsigned& out)
 {
     const char* text = AttributeText(node, name);
-    if (!text)
+    if (!text || !UsableDecimal(node, name, text, out))
         return false;
-    CheckDecimal(node, name, text);
     out = Clamp<unsigned>(ParseInt(text).value);
     return true;
 }
@@ -418,9 +437,8 @@ bool XmlGetIntByName(pugi::xml_node node, const char* name, unsigned& out)
 bool XmlGetFixed(pugi::xml_node node, const char* name, int64_t& intPart, int64_t& fraction, int64_t& fractionScale)
 {
     const char* text = AttributeText(node, name);
-    if (!text)
+    if (!text || !UsableDecimal(node, name, text, double(intPart)))
         return false;
-    CheckDecimal(node, name, text);
     ParsedFixed parsed = ParseFixed(text);
     intPart = parsed.intPart;
     fraction = parsed.fraction;
@@ -435,10 +453,40 @@ bool XmlGetFloat(pugi::xml_node node, const char* name, float& out)
         return false;
     ParsedFixed parsed = ParseFixed(text);
     const double value = double(parsed.intPart) + double(parsed.fraction) / double(parsed.scale);
-    CheckNumber(node, name, text, value);
-    // Bounded, so that whatever integer it becomes can hold it.
-    out = static_cast<float>(std::clamp(value, -kLargestValue, kLargestValue));
+    if (!UsableNumber(node, name, text, value, out))
+        return false;
+    out = static_cast<float>(value);
     return true;
+}
+
+namespace {
+
+template <typename T>
+bool GetWithin(pugi::xml_node node, const char* name, T least, T most, T& out,
+               bool (*read)(pugi::xml_node, const char*, T&))
+{
+    T value = out;
+    if (!read(node, name, value))
+        return false;
+    if (value < least || value > most) {
+        const std::string why = "not from " + DefaultText(least) + " to " + DefaultText(most);
+        WarnUnusable(node, name, AttributeText(node, name), why.c_str(), out);
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+} // namespace
+
+bool XmlGetIntIn(pugi::xml_node node, const char* name, int least, int most, int& out)
+{
+    return GetWithin(node, name, least, most, out, XmlGetInt);
+}
+
+bool XmlGetFloatIn(pugi::xml_node node, const char* name, float least, float most, float& out)
+{
+    return GetWithin(node, name, least, most, out, XmlGetFloat);
 }
 
 bool XmlGetBool(pugi::xml_node node, const char* name, bool& out)
@@ -446,8 +494,9 @@ bool XmlGetBool(pugi::xml_node node, const char* name, bool& out)
     const char* text = AttributeText(node, name);
     if (!text)
         return false;
-    if (!(*text && MatchesTrue(text)) && std::strcmp(text, "false") != 0)
-        CheckDecimal(node, name, text);
+    const bool word = (*text && MatchesTrue(text)) || std::strcmp(text, "false") == 0;
+    if (!word && !UsableDecimal(node, name, text, out))
+        return false;
     out = MatchesTrue(text) || ParseInt(text).value != 0;
     return true;
 }
@@ -455,9 +504,8 @@ bool XmlGetBool(pugi::xml_node node, const char* name, bool& out)
 bool XmlGetBoolA(pugi::xml_node node, const char* name, bool& out)
 {
     const char* text = AttributeText(node, name);
-    if (!text)
+    if (!text || !UsableDecimal(node, name, text, out))
         return false;
-    CheckDecimal(node, name, text);
     out = ParseInt(text).value != 0;
     return true;
 }
@@ -507,10 +555,15 @@ bool XmlGetFlags(pugi::xml_node node, const char* name, const XmlWideFlag* table
 bool XmlGetColorA(pugi::xml_node node, const char* name, Nubra::Color& out)
 {
     const char* text = AttributeText(node, name);
-    int red, green, blue;
-    if (!text || std::sscanf(text, "%d;%d;%d", &red, &green, &blue) != 3)
+    // Read as wide integers: a component past an int's range would be undefined for "%d".
+    long long red, green, blue;
+    if (!text || std::sscanf(text, "%lld;%lld;%lld", &red, &green, &blue) != 3)
         return false;
-    out = Nubra::Color(red, green, blue, 255);
+    if (std::max({red, green, blue}) > 255 || std::min({red, green, blue}) < 0) {
+        WarnContentValue(node, name, text, "not a colour (three numbers from 0 to 255); the default stays");
+        return false;
+    }
+    out = Nubra::Color(int(red), int(green), int(blue), 255);
     return true;
 }
 

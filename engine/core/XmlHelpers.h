@@ -15,7 +15,8 @@
 // The engine's access to its XML documents. Text is UTF-8 inside; wide results hold code points.
 // Nothing here throws: a malformed path is logged as a "WARNING: " line and selects nothing.
 // Readers return false when the attribute is missing and then leave their output untouched, so
-// callers write their default first.
+// callers write their default first. A value the game cannot use (no number, or one beyond any
+// the game can use) is named with that default and read as missing: it is never used.
 
 // Nodes do not keep their document alive: whoever keeps a node keeps its document too.
 using XmlDocument = std::shared_ptr<pugi::xml_document>;
@@ -68,13 +69,17 @@ pugi::xml_attribute FindAttribute(pugi::xml_node node, const char* name);
 
 bool XmlGetString(pugi::xml_node node, const char* name, std::string& out);
 bool XmlGetWideString(pugi::xml_node node, const char* name, std::wstring& out);
-// Decimal with an optional leading '-'; parsing stops at the first other character ("12ab" is 12,
-// "+5" is 0). Values beyond the output's range are clamped.
+// Decimal with an optional leading '-'. Other characters ("12ab", "+5", "nan") and values beyond a
+// billion are not used.
 bool XmlGetInt(pugi::xml_node node, const char* name, int& out);
 bool XmlGetIntByName(pugi::xml_node node, const char* name, unsigned& out);
 // "int.frac" without exponents; the fraction carries the sign: value = intPart + fraction / scale.
 bool XmlGetFixed(pugi::xml_node node, const char* name, int64_t& intPart, int64_t& fraction, int64_t& fractionScale);
 bool XmlGetFloat(pugi::xml_node node, const char* name, float& out);
+// As XmlGetInt and XmlGetFloat, for values whose use is bounded: one outside least..most is named
+// and not used either.
+bool XmlGetIntIn(pugi::xml_node node, const char* name, int least, int most, int& out);
+bool XmlGetFloatIn(pugi::xml_node node, const char* name, float least, float most, float& out);
 // True for any prefix of "true" or text that starts with "true" (the empty text too), else the
 // integer value != 0.
 bool XmlGetBool(pugi::xml_node node, const char* name, bool& out);
@@ -100,7 +105,7 @@ inline bool XmlGetFloatA(pugi::xml_node node, const char* name, float& out) { re
 inline bool XmlGetIntA(pugi::xml_node node, const char* name, int& out) { return XmlGetInt(node, name, out); }
 inline bool XmlGetStringA(pugi::xml_node node, const char* name, std::string& out) { return XmlGetString(node, name, out); }
 bool XmlGetBoolA(pugi::xml_node node, const char* name, bool& out);
-// "r;g;b" with full alpha; anything that does not give three numbers leaves out alone.
+// "r;g;b" with full alpha; anything that does not give three numbers from 0 to 255 leaves out alone.
 bool XmlGetColorA(pugi::xml_node node, const char* name, Nubra::Color& out);
 // "x;y".
 bool XmlGetPointA(pugi::xml_node node, const char* name, Nubra::NubraVector2& out);

@@ -171,6 +171,11 @@ int TCAnimController::FindClip(const std::string& name) const
     return -1;
 }
 
+bool TCAnimController::HasClipStartingWith(const std::string& prefix) const
+{
+    return std::any_of(clips_.begin(), clips_.end(), [&prefix](const AnmClip& clip) { return clip.name.starts_with(prefix); });
+}
+
 const std::vector<int>& TCAnimController::Group(const std::string& name)
 {
     auto [group, inserted] = groups_.try_emplace(name);

@@ -32,6 +32,8 @@ public:
     bool LoadAnm(const char* name);
     // The clip of that name, else one of name01..name09 at random.
     bool Play(const char* name, bool keepPosition);
+    // Whether some clip's name begins so (a part's clips of one skin begin with its name and skin).
+    bool HasClipStartingWith(const std::string& prefix) const;
     // A clip of the name's variants, keeping the timeline position and the state.
     void SelectClip(const char* name);
     // One step of the frame time; cueReached tells whether the cue frame or the end of a clip

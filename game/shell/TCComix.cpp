@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/Log.h"
 #include "engine/core/TCDebugSettings.h"
 #include "engine/core/TCEngine.h"
@@ -58,14 +59,20 @@ TCComix::~TCComix()
 bool TCComix::Load(const std::string& name)
 {
     name_ = name;
-    const XmlDocument document = OpenXmlFile("cfg\\comix.xml");
-    if (!document)
+    constexpr const char* kFile = "cfg\\comix.xml";
+    const XmlDocument document = OpenXmlFile(kFile);
+    if (!document) {
+        WarnOptionalFile(kFile, WhyUnusable(kFile, "XML"));
         return false;
+    }
     const std::string path = "comixes/comix[@name=" + XmlPathLiteral(name) + "]";
     const pugi::xml_node comix = XmlSelectNode(*document, path.c_str());
-    if (comix)
-        LoadScene(comix);
-    return bool(comix);
+    if (!comix) {
+        WarnContent("cfg/comix.xml: no strip is named '%s'; it is not played", name.c_str());
+        return false;
+    }
+    LoadScene(comix);
+    return true;
 }
 
 void TCComix::Reload()
@@ -94,8 +101,8 @@ void TCComix::LoadScene(pugi::xml_node comix)
     XmlGetBoolA(comix, "clearBack", clearBack_);
     defaultTopOffset_ = 0;
     defaultLineSpace_ = 0;
-    XmlGetIntA(comix, "default_top_offset", defaultTopOffset_);
-    XmlGetIntA(comix, "default_line_space", defaultLineSpace_);
+    TCComixObjectText::ReadSpacing(comix, "default_top_offset", defaultTopOffset_);
+    TCComixObjectText::ReadSpacing(comix, "default_line_space", defaultLineSpace_);
     LoadObjects(comix);
     LoadEpisodes(comix);
     time_ = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/Log.h"
 #include "engine/core/TCEngine.h"
 #include "engine/core/TCLocalization.h"
@@ -150,24 +151,32 @@ void TCComixObjectText::Load(TCComix& comix, pugi::xml_node node)
     XmlGetPointA(node, "rect_p1", p1);
     XmlGetPointA(node, "rect_p2", p2);
     TextLayout layout{int(p2.x - p1.x), int(p2.y - p1.y), comix.GetDefaultTopOffset(), comix.GetDefaultLineSpace()};
-    XmlGetIntA(node, "top_offset", layout.topOffset);
-    XmlGetIntA(node, "line_space", layout.lineSpace);
+    ReadSpacing(node, "top_offset", layout.topOffset);
+    ReadSpacing(node, "line_space", layout.lineSpace);
     initial.pos = Nubra::NubraVector2();
     initial.offset = p1;
     XmlGetColorA(node, "color", initial.color);
 
-    TCEngine* app = comix.GetApp();
-    Nubra::Font* font = app ? app->GetFont(fontName) : nullptr;
-    if (!font) {
-        WriteLog("WARNING: Can not load %s", fontName.c_str());
+    if (layout.width <= 0 || layout.height <= 0) {
+        WarnContentValue(node, "rect_p2", node.attribute("rect_p2").value(), "leaves the text no room; it is left out");
         return;
     }
-    if (layout.width <= 0 || layout.height <= 0) {
-        WriteLog("WARNING: text '%s' has no room (%d x %d)", name.c_str(), layout.width, layout.height);
+    // A check that reads the strip without the game has no fonts to draw it with.
+    TCEngine* app = comix.GetApp();
+    if (!app)
+        return;
+    Nubra::Font* font = app->GetFont(fontName);
+    if (!font) {
+        WarnContentValue(node, "font", fontName, "no such font; the text is left out");
         return;
     }
     std::unique_ptr<Nubra::MemoryImage> image = Render(app->GetLocalization().GetText(textId), *font, layout);
     picture_.Load(nullptr, textId, [&image](const std::string&) { return std::move(image); });
+}
+
+bool TCComixObjectText::ReadSpacing(pugi::xml_node node, const char* name, int& out)
+{
+    return XmlGetIntIn(node, name, -kMaxSide, kMaxSide, out);
 }
 
 std::unique_ptr<Nubra::MemoryImage> TCComixObjectText::Render(const std::wstring& text, Nubra::Font& font,

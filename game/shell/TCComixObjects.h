@@ -89,6 +89,9 @@ public:
 
     // Text pictures larger than this on a side are cut down to it.
     static constexpr int kMaxSide = 4096;
+    // A top offset or line space: more than a text's largest side would lay its lines out of
+    // the picture, or past what its coordinates hold.
+    static bool ReadSpacing(pugi::xml_node node, const char* name, int& out);
 
 private:
     struct TextLayout {

@@ -19,8 +19,6 @@ namespace {
 
 using Model = TCMiniGameModel;
 
-constexpr const char* kWeightAttributes[Model::kKindCount] = {"bonus_coin", "bonus_happy", "bonus_clean", "bonus_speed",
-                                                              "bonus_ice"};
 constexpr const char* kChainEvents[Model::kKindCount] = {"onchaincoin", "onchainhappy", "onchaincleaning",
                                                          "onchainmomentready", "onchainice"};
 // The coin's pop-up sits over the middle of the chain.
@@ -98,17 +96,6 @@ void TCMiniGame::AddChild(const std::string& name, TCCandyWidget* child)
         effects_.push_back(child);
     else if (name == "coin_anim")
         coins_.push_back(child);
-}
-
-void TCMiniGame::LoadLevel(pugi::xml_node level)
-{
-    const pugi::xml_node params = level.child("partparams");
-    for (size_t kind = 0; kind < pending_.weights.size(); ++kind) {
-        pending_.weights[kind] = 0.0f;
-        XmlGetFloat(params, kWeightAttributes[kind], pending_.weights[kind]);
-    }
-    pending_.speed = 0.0f;
-    XmlGetFloat(params, "speed", pending_.speed);
 }
 
 void TCMiniGame::AddRandomPiece()

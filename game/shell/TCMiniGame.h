@@ -37,9 +37,9 @@ public:
     // While it answers true (a dialog over the level), clicks on pieces do nothing.
     void SetBlockingCheck(std::function<bool()> blocked) { blocked_ = std::move(blocked); }
 
-    // The level's "partparams" (weights by kind and the speed). Safe on the loading thread: the
-    // values take effect at the next Clear, which every level start makes.
-    void LoadLevel(pugi::xml_node level);
+    // The level's weights and speed. Safe on the loading thread: they take effect at the next
+    // Clear, which every level start makes.
+    void LoadLevel(const TCMiniGameParams& params) { pending_ = params; }
     void AddRandomPiece();
     void AddPieceOfKind(int kind, bool enabled, bool atFront);
     // Every piece goes without an event, and so do the flights.
@@ -69,10 +69,6 @@ private:
         Nubra::Point from, to;
         float elapsed = 0.0f;
     };
-    struct LevelParams {
-        TCMiniGameModel::Weights weights{};
-        float speed = 0.0f;
-    };
 
     void StepRow();
     void PlaceTrays();
@@ -94,7 +90,7 @@ private:
     size_t nextCoin_ = 0;
     std::array<std::array<TCImageRef, 3>, TCMiniGameModel::kKindCount> images_;
     std::vector<Flight> flights_;
-    LevelParams pending_;
+    TCMiniGameParams pending_;
     std::function<void(int, int)> applyBonus_;
     std::function<bool()> blocked_;
     // The number a tutorial enabled before its piece was dealt, or 0.

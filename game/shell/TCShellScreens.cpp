@@ -89,7 +89,7 @@ void TCShellScreens::HideLevelDialogs()
 
 void TCShellScreens::ClearMiniGame() { game_.GetMiniGame()->Clear(); }
 
-void TCShellScreens::LoadMiniGameLevel(pugi::xml_node level) { game_.GetMiniGame()->LoadLevel(level); }
+void TCShellScreens::LoadMiniGameLevel(const TCMiniGameParams& params) { game_.GetMiniGame()->LoadLevel(params); }
 
 void TCShellScreens::AddMiniGamePiece(int kind)
 {

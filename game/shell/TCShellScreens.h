@@ -37,7 +37,7 @@ public:
 
     void ClearMiniGame() override;
     // On the loading thread.
-    void LoadMiniGameLevel(pugi::xml_node level) override;
+    void LoadMiniGameLevel(const TCMiniGameParams& params) override;
     // A kind the tutorial deals waits for the tutorial to enable it; a random piece comes enabled.
     void AddMiniGamePiece(int kind) override;
     void EnableMiniGamePiece(int piece) override;

@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "game/sim/ServeCounterparts.h"
 #include "game/sim/TCItemList.h"
+#include "game/sim/TCPeriodItem.h"
+#include "game/sim/TCWorker.h"
 
 bool IsProductCode(const std::string& code)
 {
@@ -58,4 +60,35 @@ std::string JoinForClient(const std::string& held, const std::string& product)
         return {};
     std::string joined = CombineProducts(held, product);
     return IsProductWanted(joined) ? joined : std::string();
+}
+
+namespace {
+
+std::set<std::string> ProductsMade(const std::function<bool(const TCItem&)>& takesPart)
+{
+    std::set<std::string> made;
+    for (const auto& item : GetItemList().GetItems()) {
+        if (!takesPart(*item))
+            continue;
+        if (const auto* worker = dynamic_cast<const TCWorker*>(item.get()); worker && worker->GetRecord())
+            made.insert(worker->GetRecord()->product);
+        else if (const auto* source = dynamic_cast<const TCPeriodItem*>(item.get()))
+            made.insert(source->GetThing());
+    }
+    return made;
+}
+
+} // namespace
+
+std::string FirstUnmadeOrder(const std::set<std::string>& orders, const std::function<bool(const TCItem&)>& takesPart)
+{
+    const std::set<std::string> made = ProductsMade(takesPart);
+    for (const std::string& order : orders) {
+        if (!IsProductCode(order) || IsEmptyProduct(order))
+            return order;
+        const std::string first = order.substr(0, 2) + "00", second = order.substr(2, 2) + "00";
+        if (!made.count(first) || (second != "0000" && !made.count(second)))
+            return order;
+    }
+    return {};
 }

@@ -1,5 +1,9 @@
 #pragma once
+#include <functional>
+#include <set>
 #include <string>
+
+class TCItem;
 
 // A product code is four decimal digits: the number of one product, then of a second one or
 // "00". "" and "0000" hold nothing; anything else that is not four digits is malformed.
@@ -21,3 +25,7 @@ bool IsProductWanted(const std::string& product);
 
 // Two single products join only into a code a waiting client wants; empty otherwise.
 std::string JoinForClient(const std::string& held, const std::string& product);
+
+// The first of the orders that nothing taking part in the level makes (a worker's product, a
+// machine's thing), each half of a two-product code on its own; empty when every one is made.
+std::string FirstUnmadeOrder(const std::set<std::string>& orders, const std::function<bool(const TCItem&)>& takesPart);

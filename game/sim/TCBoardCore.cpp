@@ -230,6 +230,13 @@ void TCBoardCore::LoadStages(pugi::xml_node level)
     nextStage_ = stages_.begin();
 }
 
+bool TCBoardCore::TakesPart(const TCBoardItem& item) const
+{
+    return item.IsActive() || std::any_of(stages_.begin(), stages_.end(), [&item](const Stage& stage) {
+               return std::find(stage.items.begin(), stage.items.end(), &item) != stage.items.end();
+           });
+}
+
 void TCBoardCore::LoadGraphs(pugi::xml_node sceneRoot, pugi::xml_node level)
 {
     for (auto& [name, graph] : graphs_) {

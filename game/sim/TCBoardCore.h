@@ -96,6 +96,7 @@ public:
     const std::string& GetStartComix() const { return startComix_; }
     const std::string& GetFinishComix() const { return finishComix_; }
     TCEventQueue& GetEventQueue() { return queue_; }
+    const TCEventQueue& GetEventQueue() const { return queue_; }
     // The walker's map registered under that name, or null.
     TCGraph* GetGraph(const std::string& name);
     TCBoardHost& GetHost() { return host_; }
@@ -151,6 +152,8 @@ protected:
     void LoadLevelElement(pugi::xml_node level, const XmlDocument& document, pugi::xml_node sceneRoot = {});
     void UnloadLevel();
     void StartLevel();
+    // In play now, or from a survival stage on.
+    bool TakesPart(const TCBoardItem& item) const;
 
 private:
     struct Stage {

@@ -4,14 +4,17 @@
 #include <set>
 #include <utility>
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/Log.h"
 #include "engine/core/TCDebugSettings.h"
 #include "engine/core/XmlHelpers.h"
+#include "game/sim/Products.h"
 #include "game/sim/TCClient.h"
 #include "game/sim/TCBoss.h"
 #include "game/sim/TCItemBonus.h"
 #include "game/sim/TCItemList.h"
 #include "game/sim/TCLevelScreens.h"
+#include "game/sim/TCMiniGameModel.h"
 #include "game/sim/TCMoveItem.h"
 #include "game/sim/TCPeriodItem.h"
 #include "game/sim/TCWorker.h"
@@ -19,12 +22,17 @@
 
 namespace {
 
-int UpgradeKindOf(const std::string& text)
+// The kind of upgrade the node's "upgrade" offers; 0 for none.
+int ReadUpgradeKind(pugi::xml_node node)
 {
+    std::string text;
+    if (!XmlGetString(node, "upgrade", text))
+        return 0;
     if (text == "func")
         return TCUpgrade::kFunctional;
     if (text == "vis")
         return TCUpgrade::kVisual;
+    WarnContentValue(node, "upgrade", text, "no such kind of upgrade (\"func\" or \"vis\"); none is offered");
     return 0;
 }
 
@@ -183,6 +191,32 @@ void TCBoard_Game3::SkinUpgradeItems(const TCUpgrade& record, const std::string&
     }
 }
 
+bool TCBoard_Game3::HasUpgradeSkin(const std::string& skin) const
+{
+    const int cafe = GetCafe();
+    for (const TCUpgrade& record : visual_) {
+        if (record.minLevel > cafe || cafe > record.maxLevel)
+            continue;
+        for (const std::string& name : record.items)
+            if (const TCItem* item = FindItemByName(name))
+                for (const auto& part : item->GetParts())
+                    if (part->HasSkin(skin))
+                        return true;
+    }
+    return false;
+}
+
+void TCBoard_Game3::CheckUpgradeSkins(pugi::xml_node level) const
+{
+    const pugi::xml_node skins = level.child("param");
+    for (const char* attribute : {"upgrade_skin", "default_skin"}) {
+        const std::string skin = skins.attribute(attribute).value();
+        // No skin is the pictures' own look.
+        if (!skin.empty() && !HasUpgradeSkin(skin))
+            WarnContentValue(skins, attribute, skin, "no object the cafe's upgrades change has pictures of this skin");
+    }
+}
+
 void TCBoard_Game3::RefreshUpgrades()
 {
     for (TCUpgrade& record : functional_)
@@ -229,18 +263,22 @@ bool TCBoard_Game3::IsOffered(TCUpgrade& record)
 void TCBoard_Game3::LoadLevel(pugi::xml_node level, const XmlDocument& document)
 {
     (void)document;
+    levelHasArrivals_ = bool(level.child("events_queue"));
     LoadLevelParams(level);
     LoadUpgradeStages(level);
+    CheckUpgradeSkins(level);
     RefreshUpgrades();
     LoadLevelOverrides(level);
     if (!IsSurvival())
         LevelGoals().Load(level);
+    // Read without the screens too, so that a headless run names what the level gets wrong.
+    const TCMiniGameParams miniGame = TCMiniGameParams::Read(level);
     if (screens_)
-        screens_->LoadMiniGameLevel(level);
+        screens_->LoadMiniGameLevel(miniGame);
     BindMovers();
     if (!IsSurvival()) {
         LoadEventSkins(level);
-        DropUnplaceableEvents(GetEventQueue());
+        DropUnplaceableEvents(GetEventQueue(), XmlSourceOf(level));
     }
 }
 
@@ -252,6 +290,18 @@ std::string TCBoard_Game3::WhyUnplayable() const
         return "its goals (<params normal=... expert=...>) are missing or not positive";
     if (!FindPerson("boss"))
         return "cfg/cfg.xml has no person record (<pers name=\"boss\">) for the boss";
+    return WhyUnplayableScene();
+}
+
+std::string TCBoard_Game3::WhyUnplayableScene() const
+{
+    if (const TCItem* boss = GetItemList().GetBoss(); boss && !boss->IsActive())
+        return "the scene's boss takes no part (its <objects> does not name it)";
+    if (!IsSurvival() && !levelHasArrivals_)
+        return "no guest arrives (it has no <events_queue>)";
+    const auto takesPart = [this](const TCItem& item) { return TakesPart(item); };
+    if (const std::string order = FirstUnmadeOrder(GetEventQueue().OrderedCodes(), takesPart); !order.empty())
+        return "a guest orders '" + order + "', which nothing taking part in it makes";
     return {};
 }
 
@@ -272,18 +322,14 @@ void TCBoard_Game3::LoadLevelParams(pugi::xml_node level)
 void TCBoard_Game3::LoadUpgradeStages(pugi::xml_node level)
 {
     upgradeStages_.clear();
-    std::string kind;
     if (!IsSurvival()) {
-        XmlGetString(level, "upgrade", kind);
-        upgradeKind_ = UpgradeKindOf(kind);
+        upgradeKind_ = ReadUpgradeKind(level);
         return;
     }
     for (pugi::xml_node node : level.child("stages").children("stage")) {
         UpgradeStage stage;
-        kind.clear();
         XmlGetInt(node, "num", stage.number);
-        XmlGetString(node, "upgrade", kind);
-        stage.kind = UpgradeKindOf(kind);
+        stage.kind = ReadUpgradeKind(node);
         if (stage.kind)
             upgradeStages_.push_back(stage);
     }

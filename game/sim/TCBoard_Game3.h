@@ -161,6 +161,8 @@ protected:
     virtual std::optional<UpgradeWorker> FindUpgradeWorker(const std::string& name) const;
 
 private:
+    // What keeps the loaded scene from being played: no boss, no guest, an order nothing makes.
+    std::string WhyUnplayableScene() const;
     void LoadUpgrades(pugi::xml_node root);
     void ReportUnownable() const;
     static void WarnUnownable(const TCUpgrade& record);
@@ -175,6 +177,10 @@ private:
     uint8_t* OwnedBytes() { return IsSurvival() || !careerBytes_ ? survivalBytes_.data() : careerBytes_; }
     bool IsOffered(TCUpgrade& record);
     void SkinUpgradeItems(const TCUpgrade& record, const std::string& skin, const char* event);
+    // The level's upgrade and default skins must be skins of some object its cafe's visual
+    // upgrades change.
+    void CheckUpgradeSkins(pugi::xml_node level) const;
+    bool HasUpgradeSkin(const std::string& skin) const;
     // Every walker of the level takes its person record, once the level's values are in place.
     void BindMovers();
     // The level goals' task counts on the display.
@@ -192,6 +198,8 @@ private:
     int goal_ = 0;
     int expertGoal_ = 0;
     int upgradeKind_ = 0;
+    // The career level has an arrival timetable.
+    bool levelHasArrivals_ = false;
     std::list<UpgradeStage> upgradeStages_;
     std::list<int> pendingUpgrades_;
     std::optional<float> keptBossSpeed_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/core/ContentFaults.h"
 #include "engine/core/Log.h"
 #include "engine/core/TCDebugSettings.h"
 #include "game/sim/TCBoardCore.h"
@@ -82,12 +83,12 @@ std::string Unplaceable(const TCEvent& event, bool stands, bool tables)
         if (!stands)
             return "the level has no bar place";
         if (!IsClientSkin(event.persons[0]))
-            return "undefined client skin '" + event.persons[0] + "'";
+            return "person1=\"" + event.persons[0] + "\" names no client skin";
     } else if (event.type == "family") {
         if (!tables)
             return "the level has no table";
         if (std::none_of(event.persons.begin(), event.persons.end(), IsClientSkin))
-            return "no member has a defined client skin";
+            return "none of person1 to person4 names a client skin";
     }
     return {};
 }
@@ -663,8 +664,7 @@ bool SpawnClientEvent(const TCEvent& event, float patience)
         spawned = SpawnFamily(event, patience);
     if (spawned == TCClient::Spawned::kInvalid) {
         // Refusing it would hold up every later arrival of its queue.
-        WriteLog("ERROR: Arrival of type '%s' at %.2f s dropped: it names no client type", event.type.c_str(),
-                 event.time);
+        WarnContent("Arrival of type '%s' at %.2f s dropped: it names no client type", event.type.c_str(), event.time);
         return true;
     }
     if (spawned != TCClient::Spawned::kPlaced)
@@ -673,15 +673,15 @@ bool SpawnClientEvent(const TCEvent& event, float patience)
     return true;
 }
 
-void DropUnplaceableEvents(TCEventQueue& queue)
+void DropUnplaceableEvents(TCEventQueue& queue, const std::string& file)
 {
     const bool stands = AnyActive<TCClientStand>();
     const bool tables = AnyActive<TCClientSit>();
     queue.DropEvents([&](const TCEvent& event) {
         const std::string why = Unplaceable(event, stands, tables);
         if (!why.empty())
-            WriteLog("ERROR: Arrival of type '%s' at %.2f s dropped: %s", event.type.c_str(), event.time,
-                     why.c_str());
+            WarnContent("%s: <time_point type=\"%s\" time=\"%g\">: %s; the arrival is dropped", file.c_str(),
+                        event.type.c_str(), event.time, why.c_str());
         return !why.empty();
     });
 }

@@ -204,5 +204,5 @@ void ChangeAllPatience(int mode, float amount, const TCClient* except = nullptr)
 // holds arrivals. True when the event leaves the queue.
 bool SpawnClientEvent(const TCEvent& event, float patience = 100.0f);
 // Before a career level starts: arrivals that could never come in (no client object of their
-// kind in play, or a skin no client type has) leave the queue with an error.
-void DropUnplaceableEvents(TCEventQueue& queue);
+// kind in play, or a skin no client type has) leave the queue, named with the level's file.
+void DropUnplaceableEvents(TCEventQueue& queue, const std::string& file);

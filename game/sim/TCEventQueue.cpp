@@ -17,15 +17,11 @@ constexpr const char* kPersonAttributes[4] = {"person1", "person2", "person3", "
 // No day lasts this long: a time beyond it never comes, and one before 0 has passed already.
 constexpr float kLongestDay = 24.0f * 60.0f * 60.0f;
 
-// A time in seconds of the day, named when the day can never reach it.
+// A time in seconds of the day; one the day can never reach is named, and the day's start taken.
 float ReadTime(pugi::xml_node node, const char* name)
 {
     float time = 0.0f;
-    XmlGetFloat(node, name, time);
-    if (!(time >= 0.0f && time <= kLongestDay)) {
-        WarnContentValue(node, name, node.attribute(name).value(), "not a time within a day");
-        time = std::clamp(time, 0.0f, kLongestDay);
-    }
+    XmlGetFloatIn(node, name, 0.0f, kLongestDay, time);
     return time;
 }
 
@@ -112,6 +108,20 @@ void TCEventQueue::LoadCareer(pugi::xml_node level)
     });
     for (int q = 0; q < kQueueCount; ++q)
         cursor_[q] = events_[q].begin();
+}
+
+std::set<std::string> TCEventQueue::OrderedCodes() const
+{
+    std::set<std::string> codes;
+    for (const EventList& events : events_)
+        for (const auto& event : events)
+            codes.insert(event->orders.begin(), event->orders.end());
+    for (const auto& [name, orders] : templates_)
+        for (const OrderSide* side : {&orders.stand, &orders.sit})
+            for (const OrderList& list : side->lists)
+                for (const Order& order : list.orders)
+                    codes.insert(order.name);
+    return codes;
 }
 
 void TCEventQueue::DropEvents(const std::function<bool(const TCEvent&)>& drop)

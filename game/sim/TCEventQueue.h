@@ -6,6 +6,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     int GetExtraDays() const { return extraDays_; }
     static constexpr float kExtraDayPace = 0.9f;
     static constexpr float kExtraDayHurry = 0.15f;
+
+    // Every order a guest of the level may give: the career's events', or survival's templates'.
+    std::set<std::string> OrderedCodes() const;
 
     // Career, before the level starts: every event the predicate names leaves its queue.
     void DropEvents(const std::function<bool(const TCEvent&)>& drop);

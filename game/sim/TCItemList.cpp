@@ -121,6 +121,13 @@ void TCItemList::ApplyLevel(pugi::xml_node level)
             item->SetActiveFlag(false);
         }
     }
+    // An entry for no object of the scene is most likely a misspelt one, which then sits out.
+    for (pugi::xml_node objects : level.children("objects"))
+        for (const pugi::xpath_node& entry : objects.select_nodes(".//object")) {
+            const char* name = entry.node().attribute("name").value();
+            if (!Find(name))
+                WarnContentValue(entry.node(), "name", name, "no object of the scene has this name");
+        }
 }
 
 void TCItemList::ForEachItem(const std::function<void(TCBoardItem&)>& visit)

@@ -133,6 +133,12 @@ void TCItemPart::SetSkin(const std::string& skin)
     skin_ = exchanged != exchange_.end() ? exchanged->second : skin;
 }
 
+bool TCItemPart::HasSkin(const std::string& skin) const
+{
+    const auto exchanged = exchange_.find(skin);
+    return animation_ && animation_->HasClipStartingWith(name_ + (exchanged != exchange_.end() ? exchanged->second : skin));
+}
+
 void TCItemPart::SetOrient(const std::string& orient, bool replay)
 {
     if (orient.empty())

@@ -50,6 +50,8 @@ public:
     void LoadFromXml(pugi::xml_node node);
     // Through the exchange table.
     void SetSkin(const std::string& skin);
+    // Whether the part has clips of that skin (as SetSkin would take it).
+    bool HasSkin(const std::string& skin) const;
     // A leading "m" mirrors; with replay the playing clip is asked for again.
     void SetOrient(const std::string& orient, bool replay);
     // False without animations or for a clip the file lacks.

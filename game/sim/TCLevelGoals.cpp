@@ -9,6 +9,8 @@
 namespace {
 
 constexpr const char* kTaskNames[TCLevelGoals::kTaskCount] = {"coin", "happy", "clean", "speed", "ice"};
+// A day holds a few dozen chains at most: far more could never be met.
+constexpr int kMostTasks = 1000;
 
 } // namespace
 
@@ -22,10 +24,9 @@ void TCLevelGoals::Load(pugi::xml_node level)
         return;
     }
     for (int task = 0; task < kTaskCount; ++task) {
-        if (!XmlGetInt(params, kTaskNames[task], targets_[task])) {
+        if (!params.attribute(kTaskNames[task]))
             WriteLog("WARNING: no attribute '%s' in 'achparams'.", kTaskNames[task]);
-            targets_[task] = 0;
-        }
+        XmlGetIntIn(params, kTaskNames[task], 0, kMostTasks, targets_[task]);
         remaining_[task] = targets_[task];
     }
 }

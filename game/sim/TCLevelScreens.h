@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+struct TCMiniGameParams;
+
 // The screens around a level that the game's shell builds: briefing, result dialogs, cut-scenes,
 // upgrade shop, escape menu, mini-game, the survival, hi-score and career boards, and the
 // profile. The cafe board reaches them here; without them (a headless run) a level plays straight
@@ -37,7 +39,7 @@ public:
 
     // The mini-game inside the display.
     virtual void ClearMiniGame() = 0;
-    virtual void LoadMiniGameLevel(pugi::xml_node level) = 0;
+    virtual void LoadMiniGameLevel(const TCMiniGameParams& params) = 0;
     // A bonus piece of that kind; -1 for a random one.
     virtual void AddMiniGamePiece(int kind) = 0;
     // The tutorial opens the mini-game one piece (1-based) at a time and closes it again; a

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/XmlHelpers.h"
+
 void TCMiniGameModel::SetWeights(const Weights& raw)
 {
     float total = 0.0f;
@@ -161,4 +163,25 @@ int TCMiniGameModel::TakeFreeSlot()
         return -1;
     *free = true;
     return int(free - held_.begin());
+}
+
+namespace {
+
+constexpr const char* kWeightAttributes[TCMiniGameModel::kKindCount] = {"bonus_coin", "bonus_happy", "bonus_clean",
+                                                                        "bonus_speed", "bonus_ice"};
+// Weights share out the kinds; past this one kind would crowd out every other for good.
+constexpr float kMostWeight = 100.0f;
+// Faster, and a piece would cross the row between two frames.
+constexpr float kMostSpeed = 5000.0f;
+
+} // namespace
+
+TCMiniGameParams TCMiniGameParams::Read(pugi::xml_node level)
+{
+    TCMiniGameParams params;
+    const pugi::xml_node node = level.child("partparams");
+    for (size_t kind = 0; kind < params.weights.size(); ++kind)
+        XmlGetFloatIn(node, kWeightAttributes[kind], 0.0f, kMostWeight, params.weights[kind]);
+    XmlGetFloatIn(node, "speed", 0.0f, kMostSpeed, params.speed);
+    return params;
 }

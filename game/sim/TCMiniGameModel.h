@@ -1,4 +1,6 @@
 #pragma once
+#include <pugixml.hpp>
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -83,4 +85,13 @@ private:
     std::vector<Piece> pieces_;
     std::vector<float> widths_;
     std::vector<bool> held_;
+};
+
+// A level's "partparams": the weight by which each kind of piece is dealt and the speed at which
+// pieces close up, in pixels a second. What the game cannot use is named and left at 0.
+struct TCMiniGameParams {
+    TCMiniGameModel::Weights weights{};
+    float speed = 0.0f;
+
+    static TCMiniGameParams Read(pugi::xml_node level);
 };

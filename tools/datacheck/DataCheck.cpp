@@ -766,7 +766,7 @@ void Checker::CheckComixObject(const std::string& comix, pugi::xml_node object)
 }
 
 // The player's own parser reads each strip: what it warns of (bad groups, actors, values) is an
-// error here, apart from the pictures and fonts, which it cannot reach without the game.
+// error here. Pictures and fonts it cannot reach without the game; the checks above look for them.
 void Checker::ParseComixes(const pugi::xml_document& doc)
 {
     const std::string logFile = (std::filesystem::temp_directory_path() / ("datacheck-comix-" + std::to_string(::getpid()) + ".log")).string();
@@ -785,7 +785,7 @@ void Checker::ParseComixes(const pugi::xml_document& doc)
     while (std::getline(log, line)) {
         if (line.starts_with("datacheck: strip "))
             current = line.substr(17);
-        else if (line.starts_with("WARNING") && !line.starts_with("WARNING: Can not load"))
+        else if (line.starts_with("WARNING"))
             Error("comix.xml: '%s': %s", current.c_str(), line.c_str());
     }
     std::filesystem::remove(logFile);
@@ -1031,6 +1031,7 @@ void Checker::LoadLevels(const std::vector<std::string>& levels)
     SetDeveloperMode(true);
     SetLogFile(logFile);
     LoadEffects();
+    LoadEffectConstants();
     {
         TCHeadlessBoardHost host;
         TCBoard_Game3 board(host);
@@ -1207,7 +1208,6 @@ int Checker::Run()
             for (const pugi::xpath_node& control : effect.select_nodes(".//control"))
                 functions.insert(control.node().attribute("function").value());
         }
-        CheckEffectFunctions(*effects, Reporter());
         // Told, not refused: a function may wait for content that uses it.
         for (const std::string& function : UnnamedEffectFunctions(*effects))
             std::printf("datacheck: no effect names the function '%s'\n", function.c_str());

@@ -42,26 +42,6 @@ std::string Where(pugi::xml_node node, const char* attribute)
 
 } // namespace
 
-void CheckEffectFunctions(const pugi::xml_document& effects, const ValueReport& report)
-{
-    std::set<std::string> names;
-    for (pugi::xml_node effect : effects.child("effects").children("effect")) {
-        const std::string name = effect.attribute("name").value();
-        if (!names.insert(name).second)
-            report("effect.xml: two effects are named '" + name + "'");
-        for (const pugi::xpath_node& control : effect.select_nodes(".//control")) {
-            const char* function = control.node().attribute("function").value();
-            if (*function && !FindControlCallback(function))
-                report("effect.xml: effect '" + name + "' calls the function '" + function + "', which the game lacks");
-        }
-        for (pugi::xml_node message : effect.child("messages").children("message"))
-            if (std::string(message.attribute("command").value()) == "call"
-                && !FindMessageCallback(message.attribute("timer_id").value()))
-                report("effect.xml: effect '" + name + "' calls the function '" + message.attribute("timer_id").value()
-                       + "', which the game lacks");
-    }
-}
-
 std::vector<std::string> UnnamedEffectFunctions(const pugi::xml_document& effects)
 {
     std::set<std::string, std::less<>> named;

@@ -8,10 +8,6 @@
 
 using ValueReport = std::function<void(const std::string&)>;
 
-// Each control's and each call message's function must be one the game has; no two effects may
-// share a name (the later would hide the earlier).
-void CheckEffectFunctions(const pugi::xml_document& effects, const ValueReport& report);
-
 // The game's effect functions that no control and no call message of the file names, in the
 // order of the game's table.
 std::vector<std::string> UnnamedEffectFunctions(const pugi::xml_document& effects);

@@ -56,8 +56,9 @@ TEST_F(ContentFaults, ValuesThatAreNoNumbersAreNamedWhereTheyStand)
 
     testing::internal::CaptureStderr();
     XmlGetInt(level.child("params"), "normal", whole);
-    XmlGetFloat(level.child("params"), "arrival", real);
-    EXPECT_FLOAT_EQ(real, 1e9f) << "bounded, so that any integer it becomes can hold it";
+    real = 4.0f;
+    EXPECT_FALSE(XmlGetFloat(level.child("params"), "arrival", real));
+    EXPECT_FLOAT_EQ(real, 4.0f) << "a number named unusable is never used";
     XmlGetBool(level.child("flags"), "tutorial", flag);
     XmlGetBool(level.child("flags"), "empty", flag);
     for (const char* name : {"at", "far", "endless"})
@@ -67,7 +68,7 @@ TEST_F(ContentFaults, ValuesThatAreNoNumbersAreNamedWhereTheyStand)
     for (const char* named : {"l001.xml: <params normal=\"forty\">: not a number", "<flags tutorial=\"yes\">",
                               "<flags empty=\"\">", "<point at=\"nan;nan\">: not a point on the screen",
                               "<point far=\"1e10;90\">", "<point endless=\"inf;90\">",
-                              "<params arrival=\"99999999999\">: beyond any number the game can use"})
+                              "<params arrival=\"99999999999\">: beyond any number the game can use; the default 4 stays"})
         EXPECT_NE(said.find(named), std::string::npos) << named << "\n" << said;
     EXPECT_EQ(ContentWarningCount(), 7u);
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "FakeEffectTarget.h"
+#include "engine/core/ContentFaults.h"
 #include "engine/core/Log.h"
 #include "engine/core/TCCallBackParams.h"
 #include "engine/core/TCEffect.h"
@@ -66,6 +67,7 @@ protected:
         fs::create_directories(folder_ / "cfg");
         fs::current_path(folder_);
         Write(kEffects);
+        ResetContentFaults();
         SetLogFile((folder_ / "test.log").string());
         SetDeveloperMode(true);
         ASSERT_TRUE(LoadEffects());
@@ -158,8 +160,57 @@ TEST_F(EffectFile, MissingEffectsAndWrongRolesAreReported)
     effect->SetTarget(&target);
     EXPECT_TRUE(effect->RunEvent("oncreate"));
     EXPECT_TRUE(target.visibility.empty()) << "a control function is not called with the effect";
-    EXPECT_EQ(Log(), "WARNING: no effect \"no_such_effect\" in \"cfg\\effect.xml\"\n"
-                     "WARNING: effect function DlgShow cannot be used as a call message\n");
+    const std::string log = Log();
+    EXPECT_NE(log.find("WARNING: effect.xml: no effect is named 'no_such_effect'"), std::string::npos) << log;
+    EXPECT_NE(log.find("WARNING: effect function DlgShow cannot be used as a call message\n"), std::string::npos) << log;
+}
+
+// Functions, timers and effects that exist nowhere, and constants no delay or place can take, are
+// named when the file is read; the constants keep their values.
+TEST_F(EffectFile, NamesAndConstantsTheGameCannotUseAreNamed)
+{
+    ReleaseEffects();
+    Write(R"(<effects>
+      <constants>
+        <const name="DebriefingFirstAchievementDelay" val="nan"/>
+        <const name="DebriefingNextAchievementDelay" val="-1"/>
+        <const name="Match3EffectFlyTime" val="inf"/>
+        <const name="Match3PosX" val="1e9"/>
+      </constants>
+      <effect name="twice"/>
+      <effect name="twice"/>
+      <effect name="broken">
+        <timers><timer name="t"><control id="1" type="point" starttime="0" function="NoSuchControl"/></timer></timers>
+        <messages>
+          <message name="onshow" timer_id="ghost" command="start"/>
+          <message name="onhide" timer_id="NoSuchCall" command="call"/>
+        </messages>
+      </effect>
+    </effects>)");
+    ASSERT_TRUE(LoadEffects());
+    gDebriefingFirstAchievementDelay = 2.0f;
+    gDebriefingNextAchievementDelay = 1.0f;
+    gMatch3EffectFlyTime = 1.0f;
+    gMatch3PosX = 512.0f;
+    LoadEffectConstants();
+    EXPECT_EQ(CreateEffect("nowhere"), nullptr);
+    EXPECT_EQ(CreateEffect("nowhere"), nullptr);
+
+    EXPECT_EQ(gDebriefingFirstAchievementDelay, 2.0f);
+    EXPECT_EQ(gDebriefingNextAchievementDelay, 1.0f);
+    EXPECT_EQ(gMatch3EffectFlyTime, 1.0f);
+    EXPECT_EQ(gMatch3PosX, 512.0f);
+    const std::string log = Log();
+    for (const char* named : {"effect.xml: two effects are named 'twice'",
+                              "effect 'broken' calls the function 'NoSuchControl', which the game lacks",
+                              "effect 'broken': <message timer_id=\"ghost\">: no timer of the effect has this name",
+                              "effect 'broken' calls the function 'NoSuchCall', which the game lacks",
+                              "<const val=\"nan\">: not a number; the default 2 stays",
+                              "<const val=\"-1\">: not from 0 to 60; the default 1 stays",
+                              "<const val=\"inf\">: not a number", "<const val=\"1e9\">: not a number"})
+        EXPECT_NE(log.find(named), std::string::npos) << named << "\n" << log;
+    const std::string missing = "no effect is named 'nowhere'";
+    EXPECT_EQ(log.find(missing), log.rfind(missing)) << "named once";
 }
 
 TEST_F(EffectFile, ConstantsAreReadAndReread)
@@ -170,13 +221,13 @@ TEST_F(EffectFile, ConstantsAreReadAndReread)
     EXPECT_EQ(gMatch3PosX, 300.5f);
     EXPECT_EQ(gMatch3EffectFlyTime, 1.0f) << "not in the file";
 
-    Write(R"(<effects><constants><const name="Match3PosX" val="-2.25"/></constants></effects>)");
+    Write(R"(<effects><constants><const name="Match3PosX" val="2.25"/></constants></effects>)");
     LoadEffectConstants();
-    EXPECT_EQ(gMatch3PosX, -2.25f);
+    EXPECT_EQ(gMatch3PosX, 2.25f);
 
     fs::remove("cfg/effect.xml");
     LoadEffectConstants();
-    EXPECT_EQ(gMatch3PosX, -2.25f);
+    EXPECT_EQ(gMatch3PosX, 2.25f);
     gMatch3PosX = 512.0f;
 }
 

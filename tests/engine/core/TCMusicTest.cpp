@@ -67,8 +67,7 @@ TEST_F(Music, AFadeInReachesTheMusicVolumeInTwentyStepsAndFollowsItsChanges)
     TCMusicChannel* menu = music_.GetSingleTrack("menu");
     ASSERT_TRUE(menu);
     const Channel channel = menu->Channel();
-    EXPECT_EQ(Audio().log.front(), "LoadSample " + SoundFile("menu.wav") + " -> 1");
-    EXPECT_EQ(Audio().log[1], "PlaySample 1 loop=1 group=-1 volume=0 pan=50");
+    EXPECT_EQ(Audio().log.front(), "PlaySample 1 loop=1 group=-1 volume=0 pan=50") << "the song was read at start-up";
 
     Step(500); // ten calls
     SetMusicVolume(50);
@@ -118,7 +117,7 @@ TEST_F(Music, RestartingDuringAFadeOutLeavesTheNewPlayAlone)
     EXPECT_EQ(VolumesOf(second).back(), 100);
     EXPECT_FALSE(Logged("UnloadSample 1"));
 
-    // Leaving and coming back within the fade: the same again, and the sample is loaded once.
+    // Leaving and coming back within the fade: the same again, and nothing is read again.
     music_.Change("level");
     music_.Change("menu");
     const Channel third = menu->Channel();
@@ -126,7 +125,7 @@ TEST_F(Music, RestartingDuringAFadeOutLeavesTheNewPlayAlone)
     EXPECT_EQ(Status(second), IAudioBackend::Stopped);
     EXPECT_EQ(Status(third), IAudioBackend::Playing);
     EXPECT_EQ(std::ranges::count_if(Audio().log, [](const std::string& line) { return line.starts_with("LoadSample"); }),
-              2); // menu, then the track "level" drew
+              0);
 
     music_.Change("");
     EXPECT_EQ(music_.CurrentId(), "menu");
@@ -154,6 +153,23 @@ TEST_F(Music, ChangesStopTheCurrentStreamOnlyForAKnownOrEmptyName)
         EXPECT_TRUE(line.starts_with("PauseChannel ") && line.ends_with(" 1")) << line;
     music_.Change("menu");
     EXPECT_EQ(music_.CurrentId(), "menu");
+}
+
+// Songs are read with the configuration, as sounds are: one the game cannot play is named at
+// start-up, not first when it would be heard. Playing reads nothing again.
+TEST_F(Music, SongsAreReadWithTheConfiguration)
+{
+    const std::string path = SoundFile("late.wav");
+    TCMusic music;
+    music.LoadMusic(Config("<root><music><stream name='late'><track path='%Dlate.wav'/></stream></music></root>"));
+    const auto loads = [this] {
+        return std::ranges::count_if(Audio().log, [](const std::string& line) { return line.starts_with("LoadSample "); });
+    };
+    EXPECT_TRUE(Logged("LoadSample " + path + " -> " + std::to_string(music.GetSingleTrack("late")->Sample())));
+    EXPECT_NE(music.GetSingleTrack("late")->Sample(), 0u);
+    const auto before = loads();
+    music.Change("late");
+    EXPECT_EQ(loads(), before);
 }
 
 TEST_F(Music, LoadingStopsAtABrokenStreamAndSkipsAnUnknownType)

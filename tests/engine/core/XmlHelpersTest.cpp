@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -101,34 +102,40 @@ TEST(XmlHelpers, MissingShortAndMalformedFilesFailWithoutADocument)
     EXPECT_FALSE(LoadXmlBuffer(unclosed.data(), unclosed.size(), document));
 }
 
+// A text that is no number, or one past a billion, is named and read as missing: the caller's
+// default stays.
 TEST(XmlHelpers, NumbersParseAsTheLoadersExpect)
 {
     struct IntCase {
         const char* text;
-        int expected;
+        std::optional<int> expected; // none: the default stays
     };
-    for (const IntCase& c : std::vector<IntCase>{{"12ab", 12}, {"+5", 0}, {"-7", -7}, {"", 0}, {"-", 0},
-                                                 {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}}) {
+    for (const IntCase& c : std::vector<IntCase>{{"12ab", {}}, {"+5", {}}, {"-7", -7}, {"", {}}, {"-", {}},
+                                                 {"1000000000", 1000000000}, {"99999999999", {}},
+                                                 {"-99999999999", {}}}) {
         int value = 1234;
-        EXPECT_TRUE(XmlGetInt(Element(WithValue(c.text)), "v", value));
-        EXPECT_EQ(value, c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(XmlGetInt(Element(WithValue(c.text)), "v", value), c.expected.has_value()) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.expected.value_or(1234)) << '"' << c.text << '"';
     }
 
     struct FloatCase {
         const char* text;
-        float expected;
+        std::optional<float> expected;
     };
     for (const FloatCase& c : std::vector<FloatCase>{{"3", 3.0f},
                                                      {"-2.25", -2.25f},
                                                      {"1.05", 1.05f},
                                                      {"-0.5", -0.5f},
                                                      {"-1.5", -1.5f},
-                                                     {"1e3", 1.0f},
-                                                     {"2.5px", 2.5f},
+                                                     {"1e3", {}},
+                                                     {"2.5px", {}},
+                                                     {"nan", {}},
+                                                     {"inf", {}},
+                                                     {"1e9", {}},
                                                      {"0.12345678901234567890123", 0.12345679f}}) {
         float value = 99.0f;
-        EXPECT_TRUE(XmlGetFloat(Element(WithValue(c.text)), "v", value));
-        EXPECT_FLOAT_EQ(value, c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(XmlGetFloat(Element(WithValue(c.text)), "v", value), c.expected.has_value()) << '"' << c.text << '"';
+        EXPECT_FLOAT_EQ(value, c.expected.value_or(99.0f)) << '"' << c.text << '"';
     }
 
     unsigned count = 0;
@@ -138,28 +145,49 @@ TEST(XmlHelpers, NumbersParseAsTheLoadersExpect)
 
 TEST(XmlHelpers, BooleansCompareWithTrueThenAsNumbers)
 {
+    // -1: named as no number, and the default stays.
     struct Case {
         const char* text;
-        bool full;    // XmlGetBool
-        bool numeric; // XmlGetBoolA
+        int full;    // XmlGetBool
+        int numeric; // XmlGetBoolA
     };
-    for (const Case& c : std::vector<Case>{{"1", true, true},
-                                           {"2", true, true},
-                                           {"0", false, false},
-                                           {"TRUE", false, false},
-                                           {"", true, false},
-                                           {"tr", true, false},
-                                           {"true", true, false},
-                                           {"trueX", true, false},
-                                           {"yes", false, false},
-                                           {"false", false, false}}) {
+    for (const Case& c : std::vector<Case>{{"1", 1, 1},
+                                           {"2", 1, 1},
+                                           {"0", 0, 0},
+                                           {"TRUE", -1, -1},
+                                           {"", -1, -1},
+                                           {"tr", 1, -1},
+                                           {"true", 1, -1},
+                                           {"trueX", 1, -1},
+                                           {"yes", -1, -1},
+                                           {"false", 0, -1}}) {
         XmlDocument document = WithValue(c.text);
-        bool full = !c.full, numeric = !c.numeric;
-        EXPECT_TRUE(XmlGetBool(Element(document), "v", full));
-        EXPECT_TRUE(XmlGetBoolA(Element(document), "v", numeric));
-        EXPECT_EQ(full, c.full) << '"' << c.text << '"';
-        EXPECT_EQ(numeric, c.numeric) << '"' << c.text << '"';
+        bool full = true, numeric = true;
+        EXPECT_EQ(XmlGetBool(Element(document), "v", full), c.full >= 0) << '"' << c.text << '"';
+        EXPECT_EQ(XmlGetBoolA(Element(document), "v", numeric), c.numeric >= 0) << '"' << c.text << '"';
+        EXPECT_EQ(full, c.full != 0) << '"' << c.text << '"';
+        EXPECT_EQ(numeric, c.numeric != 0) << '"' << c.text << '"';
     }
+}
+
+// A bounded value outside its bounds is named with them and the default it leaves in place.
+TEST(XmlHelpers, BoundedValuesOutsideTheirRangeKeepTheDefault)
+{
+    testing::internal::CaptureStderr();
+    int count = 5;
+    float speed = 300.0f;
+    EXPECT_TRUE(XmlGetIntIn(Element(WithValue("7")), "v", 0, 10, count));
+    EXPECT_EQ(count, 7);
+    EXPECT_FALSE(XmlGetIntIn(Element(WithValue("-1")), "v", 0, 10, count));
+    EXPECT_FALSE(XmlGetFloatIn(Element(WithValue("6000")), "v", 0.0f, 5000.0f, speed));
+    EXPECT_FALSE(XmlGetFloatIn(Element(WithValue("nan")), "v", 0.0f, 5000.0f, speed));
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(speed, 300.0f);
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const char* named : {"<e v=\"-1\">: not from 0 to 10; the default 7 stays",
+                              "<e v=\"6000\">: not from 0 to 5000; the default 300 stays",
+                              "<e v=\"nan\">: not a number; the default 300 stays"})
+        EXPECT_NE(said.find(named), std::string::npos) << named << "\n" << said;
 }
 
 TEST(XmlHelpers, LongTextsArriveWhole)

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 #include <string>
 
 #include "../../engine/core/RecordingAudio.h"
 #include "../sim/SimFixtures.h"
+#include "engine/core/ContentFaults.h"
 #include "engine/core/TCSound.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -328,6 +333,45 @@ TEST_F(Comix, ANameTheFileLacksLoadsNothingAndAComixWithoutEpisodesWaits)
     comix_.Clear();
     EXPECT_FALSE(comix_.Load("no such comix"));
     EXPECT_TRUE(comix_.GetObjects().empty());
+}
+
+// A strip the file lacks, or a file that is missing, is named when a level would show it.
+TEST_F(Comix, AStripThatCannotBeFoundIsNamed)
+{
+    const std::filesystem::path home = std::filesystem::current_path();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("comix_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "cfg");
+    std::filesystem::current_path(folder);
+    ResetContentFaults();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(comix_.Load("intro"));
+    std::ofstream("cfg/comix.xml") << "<comixes><comix name='outro'/></comixes>";
+    EXPECT_FALSE(comix_.Load("intro"));
+    EXPECT_TRUE(comix_.Load("outro"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(folder);
+    EXPECT_NE(said.find("cfg/comix.xml: missing; the game goes on without it"), std::string::npos) << said;
+    EXPECT_NE(said.find("cfg/comix.xml: no strip is named 'intro'; it is not played"), std::string::npos) << said;
+}
+
+// Numbers a strip cannot use are named and the defaults kept: never a text laid out past what
+// its coordinates hold.
+TEST_F(Comix, NumbersAStripCannotUseKeepTheirDefaults)
+{
+    ResetContentFaults();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(document_.load_string("<comix default_top_offset='99999999999' default_line_space='-5000' clearBack='nan'>"
+                                      "<objects><object type='text' name='t' top_offset='4097'/></objects></comix>"));
+    comix_.LoadScene(document_.child("comix"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(comix_.GetDefaultTopOffset(), 0);
+    EXPECT_EQ(comix_.GetDefaultLineSpace(), 0);
+    for (const char* named : {"<comix default_top_offset=\"99999999999\">: beyond any number the game can use; the default 0 stays",
+                              "<comix default_line_space=\"-5000\">: not from -4096 to 4096; the default 0 stays",
+                              "<comix clearBack=\"nan\">: not a number; the default 0 stays",
+                              "<object top_offset=\"4097\">: not from -4096 to 4096"})
+        EXPECT_NE(said.find(named), std::string::npos) << named << "\n" << said;
 }
 
 } // namespace

@@ -69,7 +69,7 @@ protected:
     {
         pugi::xml_document level;
         level.load_string(("<level>" + params + "</level>").c_str());
-        game_->LoadLevel(level.child("level"));
+        game_->LoadLevel(TCMiniGameParams::Read(level.child("level")));
         LevelGoals().Load(level.child("level"));
         game_->Clear();
     }

@@ -28,7 +28,7 @@ constexpr const char* kScene = R"(<root><objects>
   <edges><edge p1="door" p2="till"/></edges></graph></graphs></root>)";
 
 constexpr const char* kLevel = R"(<level doc="cfg\scene01.xml"><params normal="100" expert="200"/><objects>
-  <object name="counter"/><object name="wall"/><object name="boss"/></objects></level>)";
+  <object name="counter"/><object name="wall"/><object name="boss"/></objects><events_queue/></level>)";
 
 class BoardGame3Test : public ItemWorld {
 protected:
@@ -91,9 +91,9 @@ TEST_F(BoardGame3Test, ClientsComeInByTheConfigurationAndTheLevelsOverrides)
     WriteText("cfg/cfg.xml", R"(<root><perses><pers name="boss"/></perses>
         <clients><client name="girl" client_money01_r="7"/></clients><level client_pause="0.5"/></root>)");
     WriteText("cfg/scene02.xml", R"(<root><objects><object class="client" name="client01"/>
-        <object class="item" name="client_place01"/></objects></root>)");
+        <object class="item" name="client_place01"/><object class="period_item" name="cola" thing="0100"/></objects></root>)");
     WriteText("cfg/l002.xml", R"(<level doc="cfg\scene02.xml"><params normal="100" expert="200"/>
-        <objects><object name="client01"/><object name="client_place01"/></objects>
+        <objects><object name="client01"/><object name="client_place01"/><object name="cola"/></objects>
         <override_clients><client name="girl" client_start_stamina="70"/></override_clients>
         <events_queue><time_point time="0" type="family" person1="girl"/>
           <time_point time="0" type="client" person1="girl"><param name="0100"/></time_point></events_queue>
@@ -109,10 +109,30 @@ TEST_F(BoardGame3Test, ClientsComeInByTheConfigurationAndTheLevelsOverrides)
     EXPECT_FLOAT_EQ(client->GetPatience(), 70.0f);
     EXPECT_FLOAT_EQ(board_.GetClientPause(), 0.5f);
     EXPECT_TRUE(board_.GetEventQueue().IsExhausted()) << "the family had no table to sit at";
-    EXPECT_NE(log_.Text().find("ERROR: Arrival of type 'family' at 0.00 s dropped"), std::string::npos);
+    EXPECT_NE(log_.Text().find("<time_point type=\"family\" time=\"0\">: the level has no table; the arrival is dropped"),
+              std::string::npos);
 
     board_.StartLevelLoad(1, false);
     EXPECT_FALSE(FindClientSkin("girl")->overridden) << "a level's overrides end with it";
+}
+
+// A cafe with a boss, a cola machine and a bar place for one guest.
+constexpr const char* kCafeConfig =
+    R"(<root><perses><pers name="boss" move_speed="40"/></perses><clients><client name="girl"/></clients></root>)";
+constexpr const char* kCafeObjects = R"(<object name="cola"/><object name="client01"/><object name="client_place01"/>)";
+
+std::string Arrival(const std::string& order)
+{
+    return R"(<events_queue><time_point time="0" type="client" person1="girl"><param name=")" + order +
+           R"("/></time_point></events_queue>)";
+}
+const std::string kCafeArrival = Arrival("0200");
+
+// A career day of that cafe; no objects at all without the first two.
+std::string Cafe(const std::string& objects, const std::string& boss, const std::string& arrivals)
+{
+    const std::string listed = objects.empty() ? "" : "<objects>" + objects + "<object name=\"" + boss + "\"/></objects>";
+    return R"(<level doc="cfg\scene03.xml"><params normal="100" expert="200"/>)" + listed + arrivals + "</level>";
 }
 
 // A level that cannot be played as written is refused and named, never played to a result it
@@ -137,12 +157,24 @@ TEST_F(BoardGame3Test, ALevelThatCannotBePlayedAsWrittenIsRefusedAndNamed)
         {"goals that are no numbers", kConfig,
          "<level doc=\"cfg\\scene01.xml\"><params normal=\"forty\" expert=\"200\"/>" + objects + "</level>", false,
          false, "<params normal=\"forty\">: not a number"},
+        {"the boss renamed", kCafeConfig, Cafe(kCafeObjects, "bossx", kCafeArrival), false, false,
+         "l001.xml: <object name=\"bossx\">: no object of the scene has this name"},
+        {"no <objects>", kCafeConfig, Cafe("", "", kCafeArrival), false, false,
+         "l001.xml: cannot be played as written: the scene's boss takes no part"},
+        {"no <events_queue>", kCafeConfig, Cafe(kCafeObjects, "boss", ""), false, false,
+         "no guest arrives (it has no <events_queue>)"},
+        {"an order of no product", kCafeConfig, Cafe(kCafeObjects, "boss", Arrival("nan")), false, false,
+         "a guest orders 'nan', which nothing taking part in it makes"},
+        {"an order the cafe makes", kCafeConfig, Cafe(kCafeObjects, "boss", kCafeArrival), false, true, ""},
         {"an arrival that never comes", kConfig,
          "<level doc=\"cfg\\scene01.xml\">" + goals + objects +
              R"(<events_queue><time_point time="99999999999" type="client"/><time_point time="5" type="guest"/>)"
              "</events_queue></level>",
-         false, true, "<time_point time=\"99999999999\">: not a time within a day"},
+         false, true, "<time_point time=\"99999999999\">: beyond any number the game can use; the default 0 stays"},
     };
+    WriteText("cfg/scene03.xml", R"(<root><objects><object class="boss" name="boss"/>
+        <object class="period_item" name="cola" thing="0200"/><object class="client" name="client01"/>
+        <object class="item" name="client_place01"/></objects></root>)");
     for (const auto& c : cases) {
         WriteText("cfg/cfg.xml", c.config);
         WriteText(c.survival ? "cfg/e001.xml" : "cfg/l001.xml", c.level);
@@ -162,7 +194,7 @@ TEST_F(BoardGame3Test, AnObjectOfAnUnknownClassIsNamed)
     WriteText("cfg/scene01.xml", R"(<root><objects><object class="robot" name="r2"/>
         <object class="item" name="wall"><part name="bricks"/></object></objects></root>)");
     WriteText("cfg/l001.xml", R"(<level doc="cfg\scene01.xml"><params normal="100" expert="200"/>
-        <objects><object name="wall"/><object name="boss"/></objects></level>)");
+        <objects><object name="wall"/><object name="boss"/></objects><events_queue/></level>)");
     ASSERT_TRUE(board_.LoadBoardConfig());
     testing::internal::CaptureStderr();
     board_.StartLevelLoad(1, false);

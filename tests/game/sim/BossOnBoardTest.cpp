@@ -24,7 +24,7 @@ constexpr const char* kScene = R"(<root><objects>
   <edges><edge p1="door" p2="colamachine"/></edges></graph></graphs></root>)";
 
 constexpr const char* kLevel = R"(<level doc="cfg\scene01.xml" override_boss_speed="%s"><params normal="100" expert="200"/><objects>
-  <object name="boss"/><object name="colamachine"/></objects></level>)";
+  <object name="boss"/><object name="colamachine"/></objects><events_queue/></level>)";
 
 class BossOnBoard : public ItemWorld {
 protected:

@@ -41,7 +41,7 @@ public:
     {
         OverrideClientTypes(level);
         if (!IsSurvival())
-            DropUnplaceableEvents(GetEventQueue());
+            DropUnplaceableEvents(GetEventQueue(), "level.xml");
     }
     using RecordingBoard::LoadLevel;
     void ResetLevelObjects() override { RestoreClientTypes(); }
@@ -552,9 +552,11 @@ TEST_F(Clients, ArrivalsThatCanNeverComeInLeaveTheQueueAtLoad)
     Start(Event(0, "family", "person1='girl'", "0100") + Event(0, "client", "person1='ghost'", "0100") +
               Event(1, "client", "person1='girl'", "0100"),
           "", false, "<object class='client' name='client01'/><object class='item' name='client_place01'/>");
-    EXPECT_NE(log_.Text().find("ERROR: Arrival of type 'family' at 0.00 s dropped: the level has no table"),
+    EXPECT_NE(log_.Text().find("level.xml: <time_point type=\"family\" time=\"0\">: the level has no table; the "
+                               "arrival is dropped"),
               std::string::npos);
-    EXPECT_NE(log_.Text().find("dropped: undefined client skin 'ghost'"), std::string::npos);
+    EXPECT_NE(log_.Text().find("<time_point type=\"client\" time=\"0\">: person1=\"ghost\" names no client skin"),
+              std::string::npos);
     Step(101);
     EXPECT_EQ(Client("client01").GetState(), TCClient::kWaiting);
     EXPECT_TRUE(board_.GetEventQueue().IsExhausted());

@@ -43,7 +43,7 @@ public:
     void ShowEscapeMenu() override { trace_.push_back("escape menu"); }
     void HideLevelDialogs() override { trace_.push_back("hide dialogs"); }
     void ClearMiniGame() override {}
-    void LoadMiniGameLevel(pugi::xml_node) override {}
+    void LoadMiniGameLevel(const TCMiniGameParams&) override {}
     void AddMiniGamePiece(int kind) override { trace_.push_back("piece " + std::to_string(kind)); }
     void EnableMiniGamePiece(int piece) override { trace_.push_back("enable piece " + std::to_string(piece)); }
     void EnableAllMiniGamePieces() override { trace_.push_back("pieces off"); }
@@ -377,7 +377,8 @@ TEST_F(LevelFlowTest, DeveloperKeysEndTheDayAndOpenTheShopOfTheKindAsked)
 
 TEST_F(LevelFlowTest, AStartCutSceneComesBeforeTheBriefing)
 {
-    WriteText("cfg/l001.xml", "<level doc='cfg\\scene.xml' onstart_comix='intro'><params normal='30' expert='50'/></level>");
+    WriteText("cfg/l001.xml",
+              "<level doc='cfg\\scene.xml' onstart_comix='intro'><params normal='30' expert='50'/><events_queue/></level>");
     board_.StartLevelLoad(1, false);
     EXPECT_EQ(Count("comix intro"), 1u);
     EXPECT_EQ(Count("briefing"), 0u);
@@ -422,7 +423,7 @@ TEST_F(LevelFlowTest, TheDisplayShowsBonusesAndTheTaskCounts)
     TraceHud hud(trace_);
     board_.SetHud(&hud);
     WriteText("cfg/l001.xml", "<level doc='cfg\\scene.xml'><params normal='30' expert='50'/>"
-                              "<achparams coin='2' happy='0' clean='0' speed='0' ice='0'/></level>");
+                              "<achparams coin='2' happy='0' clean='0' speed='0' ice='0'/><events_queue/></level>");
     board_.StartLevelLoad(1, false);
     LevelGoals().CountTask(0);
     board_.ApplyMiniGameBonus(1, 1);
