@@ -87,6 +87,8 @@ protected:
         }
         return false;
     }
+    // The main script from its start to the first time it reaches that rule.
+    void WalkMainScriptTo(int index);
     bool AllAllowed() const
     {
         for (int action = 1; action <= 7; ++action)
@@ -268,16 +270,23 @@ TEST_F(TutorialTest, TheFirstLevelsScriptWalksThroughItsLessons)
     EXPECT_FALSE(hud_.skipShown);
 }
 
-TEST_F(TutorialTest, ThePointerCurtainFadesOverOneSecondEachWay)
+void TutorialTest::WalkMainScriptTo(int index)
 {
     tutorial_.StartForLevel(true);
     for (const WalkStep& step : kMainWalk) {
-        if (tutorial_.GetIndex() == 42)
-            break;
-        tutorial_.ApplyRule(step.event);
+        if (tutorial_.GetIndex() == index)
+            return;
+        if (step.event == kFade)
+            ASSERT_TRUE(FramesUntilNextRule());
+        else
+            tutorial_.ApplyRule(step.event);
     }
-    ASSERT_EQ(tutorial_.GetIndex(), 42);
-    tutorial_.ApplyRule(kTutorialTick);
+    ASSERT_EQ(tutorial_.GetIndex(), index);
+}
+
+TEST_F(TutorialTest, ThePointerCurtainFadesOverOneSecondEachWay)
+{
+    WalkMainScriptTo(43);
     ASSERT_TRUE(FramesUntilNextRule(200));
     ASSERT_GE(hud_.alphas.size(), 100u);
     EXPECT_LE(hud_.alphas.size(), 102u) << "about one second of frames";
@@ -351,6 +360,26 @@ TEST_F(TutorialTest, KindsWithoutABonusTutorialChangeNothing)
     EXPECT_TRUE(tutorial_.IsRunning());
     EXPECT_EQ(tutorial_.GetIndex(), 1);
 }
+
+// Rules of the lesson that starts over: the curtain falling, down behind "tutorial21b", rising.
+class TutorialCurtainTest : public TutorialTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TutorialCurtainTest, StoppingBehindTheCurtainLiftsIt)
+{
+    WalkMainScriptTo(GetParam());
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_FALSE(hud_.alphas.empty()) << "the curtain is on screen";
+    hud_.released = false;
+    tutorial_.Stop();
+    EXPECT_TRUE(hud_.released);
+    hud_.alphas.clear();
+    for (int i = 0; i < 200; ++i)
+        Frame();
+    EXPECT_TRUE(hud_.alphas.empty()) << "nothing lowers it again";
+}
+
+INSTANTIATE_TEST_SUITE_P(FallingDownRising, TutorialCurtainTest, ::testing::Values(43, 44, 45));
 
 TEST_F(TutorialTest, StoppingHidesTheTutorialAndKeepsThePiecesOff)
 {
