@@ -259,7 +259,10 @@ TEST_F(TutorialTest, TheFirstLevelsScriptWalksThroughItsLessons)
         EXPECT_EQ(tutorial_.GetClickable(), step.clickable);
         EXPECT_EQ(tutorial_.IsRunning() ? tutorial_.GetIndex() : 50, step.next);
         if (step.next == 8) {
-            EXPECT_EQ(tutorial_.GetForbidden(), (std::set<int>{1, 5, 6})) << "work and tidiness go on";
+            EXPECT_EQ(tutorial_.GetForbidden(), (std::set<int>{1, 2, 5, 6})) << "work goes on, the dirt stays";
+        }
+        if (step.next == 15) {
+            EXPECT_EQ(tutorial_.GetForbidden(), (std::set<int>{1, 6})) << "once cleaned, tables tidy up again";
         }
     }
     EXPECT_FALSE(tutorial_.IsRunning());
