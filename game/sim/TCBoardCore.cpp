@@ -485,7 +485,8 @@ void TCBoardCore::UpdateHover(int x, int y)
 
 void TCBoardCore::MouseDown(int x, int y, int button)
 {
-    if (button != kLeftButton || !CanHandleInput() || !hovered_)
+    // A level that is over takes no more jobs: its result is decided.
+    if (button != kLeftButton || !CanHandleInput() || !hovered_ || levelOver_)
         return;
     if (hovered_->IsVisible() && hovered_->IsActive() && hovered_->HitTest({x, y}))
         ClickItem(*hovered_);

@@ -186,6 +186,8 @@ private:
     // The level goals' task counts on the display.
     void RefreshAchievements();
     int CoinBonus(int strength) const;
+    // The boss forgets the jobs queued by clicks, and their ticks go.
+    void DropQueuedJobs();
     int ResultCodeNow() const;
     // The career level ends won: its goal reached and no VIP lost.
     bool IsCareerWon() const { return GetResultCode() == kResultExpert || GetResultCode() == kResultGoal; }

@@ -149,6 +149,9 @@ bool TCBoard_Game3::IsLevelOver()
 
 void TCBoard_Game3::OnLevelEnd()
 {
+    // The day's takings are closed: the jobs still queued would earn nothing, and their ticks
+    // would stand behind the result until the next day.
+    DropQueuedJobs();
     resultCode_ = ResultCodeNow();
     TCLevelScreens::Result result = TCLevelScreens::Result::Success;
     if (IsSurvival()) {
@@ -217,7 +220,6 @@ void TCBoard_Game3::LeaveLevel()
     if (hud_) {
         hud_->ShowDisplay(false);
         hud_->EndLevelDisplay();
-        hud_->ReleasePointer();
     }
     // A day left halfway through its lessons takes their tips and curtain along.
     GetTutorial().Stop();
@@ -319,9 +321,8 @@ void TCBoard_Game3::EnableAllMiniGamePieces()
 
 void TCBoard_Game3::ResetTutorialScene()
 {
-    // The boss drops the jobs of the broken try, and their ticks with them.
-    if (auto* boss = dynamic_cast<TCMoveItem*>(GetItemList().GetBoss()))
-        boss->ClearTargets();
+    // The boss drops the jobs of the broken try.
+    DropQueuedJobs();
     // Coming into play again puts the boss (idle, empty hands) and the workers (idle, clean)
     // back to their fresh state.
     for (const char* name : {"boss", "worker01", "worker02", "worker03"})
@@ -334,6 +335,12 @@ void TCBoard_Game3::ResetTutorialScene()
             client->RestartVisit();
     if (screens_)
         screens_->ClearMiniGame();
+}
+
+void TCBoard_Game3::DropQueuedJobs()
+{
+    if (auto* boss = dynamic_cast<TCMoveItem*>(GetItemList().GetBoss()))
+        boss->ClearTargets();
 }
 
 void TCBoard_Game3::OpenEscapeMenu()

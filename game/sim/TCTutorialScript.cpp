@@ -164,9 +164,12 @@ void TCTutorialScript::Start(const TCTutorialScriptDef& script)
 void TCTutorialScript::Stop()
 {
     EndScript();
-    if (hud_)
-        hud_->HideTutorialMessages();
     fadingOut_ = fadingIn_ = false;
+    if (!hud_)
+        return;
+    hud_->HideTutorialMessages();
+    // Stopped behind the curtain of a lesson starting over, nothing else would lift it.
+    hud_->ReleasePointer();
 }
 
 void TCTutorialScript::Reset() { Clear(); }

@@ -51,11 +51,13 @@ constexpr Rule kMainScript[] = {
      .close = "tutorial4",
      .addClickable = "table03",
      .removeClickable = "table02"},
+    // The dirt of the first work stays until the cleaning lesson has the player clean it.
     /* 7 */
     {.trigger = kTutorialTargetGiven,
      .show = "tutorial6",
      .close = "tutorial5",
-     .allow = {kTutorialActionWork, kTutorialActionTidinessDown, kTutorialActionTidinessUp},
+     .allow = {kTutorialActionWork, kTutorialActionTidinessDown},
+     .forbid = {kTutorialActionTidinessUp},
      .removeClickable = "table03"},
     /* 8 */ {.trigger = kTutorialProductReady, .show = "tutorial7", .close = "tutorial6", .addClickable = "table01"},
     /* 9 */
@@ -75,7 +77,10 @@ constexpr Rule kMainScript[] = {
      .addClickable = "table01",
      .removeClickable = "wash_stand"},
     /* 14 */
-    {.trigger = kTutorialExchange, .close = "tutorial11", .allow = {kTutorialActionArrivals}, .removeClickable = "table01"},
+    {.trigger = kTutorialExchange,
+     .close = "tutorial11",
+     .allow = {kTutorialActionArrivals, kTutorialActionTidinessUp},
+     .removeClickable = "table01"},
     /* 15 */
     {.trigger = kTutorialClientSpawned, .show = "tutorial12", .forbid = {kTutorialActionArrivals}, .addClickable = "client_place02"},
     /* 16 */

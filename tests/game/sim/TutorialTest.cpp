@@ -87,6 +87,8 @@ protected:
         }
         return false;
     }
+    // The main script from its start to the first time it reaches that rule.
+    void WalkMainScriptTo(int index);
     bool AllAllowed() const
     {
         for (int action = 1; action <= 7; ++action)
@@ -257,7 +259,10 @@ TEST_F(TutorialTest, TheFirstLevelsScriptWalksThroughItsLessons)
         EXPECT_EQ(tutorial_.GetClickable(), step.clickable);
         EXPECT_EQ(tutorial_.IsRunning() ? tutorial_.GetIndex() : 50, step.next);
         if (step.next == 8) {
-            EXPECT_EQ(tutorial_.GetForbidden(), (std::set<int>{1, 5, 6})) << "work and tidiness go on";
+            EXPECT_EQ(tutorial_.GetForbidden(), (std::set<int>{1, 2, 5, 6})) << "work goes on, the dirt stays";
+        }
+        if (step.next == 15) {
+            EXPECT_EQ(tutorial_.GetForbidden(), (std::set<int>{1, 6})) << "once cleaned, tables tidy up again";
         }
     }
     EXPECT_FALSE(tutorial_.IsRunning());
@@ -268,16 +273,23 @@ TEST_F(TutorialTest, TheFirstLevelsScriptWalksThroughItsLessons)
     EXPECT_FALSE(hud_.skipShown);
 }
 
-TEST_F(TutorialTest, ThePointerCurtainFadesOverOneSecondEachWay)
+void TutorialTest::WalkMainScriptTo(int index)
 {
     tutorial_.StartForLevel(true);
     for (const WalkStep& step : kMainWalk) {
-        if (tutorial_.GetIndex() == 42)
-            break;
-        tutorial_.ApplyRule(step.event);
+        if (tutorial_.GetIndex() == index)
+            return;
+        if (step.event == kFade)
+            ASSERT_TRUE(FramesUntilNextRule());
+        else
+            tutorial_.ApplyRule(step.event);
     }
-    ASSERT_EQ(tutorial_.GetIndex(), 42);
-    tutorial_.ApplyRule(kTutorialTick);
+    ASSERT_EQ(tutorial_.GetIndex(), index);
+}
+
+TEST_F(TutorialTest, ThePointerCurtainFadesOverOneSecondEachWay)
+{
+    WalkMainScriptTo(43);
     ASSERT_TRUE(FramesUntilNextRule(200));
     ASSERT_GE(hud_.alphas.size(), 100u);
     EXPECT_LE(hud_.alphas.size(), 102u) << "about one second of frames";
@@ -351,6 +363,26 @@ TEST_F(TutorialTest, KindsWithoutABonusTutorialChangeNothing)
     EXPECT_TRUE(tutorial_.IsRunning());
     EXPECT_EQ(tutorial_.GetIndex(), 1);
 }
+
+// Rules of the lesson that starts over: the curtain falling, down behind "tutorial21b", rising.
+class TutorialCurtainTest : public TutorialTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TutorialCurtainTest, StoppingBehindTheCurtainLiftsIt)
+{
+    WalkMainScriptTo(GetParam());
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_FALSE(hud_.alphas.empty()) << "the curtain is on screen";
+    hud_.released = false;
+    tutorial_.Stop();
+    EXPECT_TRUE(hud_.released);
+    hud_.alphas.clear();
+    for (int i = 0; i < 200; ++i)
+        Frame();
+    EXPECT_TRUE(hud_.alphas.empty()) << "nothing lowers it again";
+}
+
+INSTANTIATE_TEST_SUITE_P(FallingDownRising, TutorialCurtainTest, ::testing::Values(43, 44, 45));
 
 TEST_F(TutorialTest, StoppingHidesTheTutorialAndKeepsThePiecesOff)
 {

@@ -131,7 +131,8 @@ public:
     {
         TCMoveItem* boss = Boss();
         TCBoard_Game3* board = GetGameBoard();
-        if (!boss || !board->IsRunning() || board->IsFinished())
+        // An ended day takes no more clicks: its result is decided.
+        if (!boss || !board->IsRunning() || board->IsFinished() || board->IsLevelOverShown())
             return;
         ++frame_;
         CheckBubbles();
