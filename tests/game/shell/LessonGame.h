@@ -66,6 +66,26 @@ struct Pace {
 
 inline void PrintTo(const Pace& pace, std::ostream* out) { *out << pace.name; }
 
+// What the day came to at a pace.
+struct DayPlayed {
+    bool finished = false;
+    bool debriefed = false;
+    bool won = false;
+    std::set<int> rules;
+    int ticksAfterReset = 0;
+    int sceneResets = 0;
+    int money = 0;
+    // Anna's tidiness when the tip asks to clean her table.
+    float tidinessToClean = -1.0f;
+    // What a tip first covered of the drinks machine, an order bubble or another tip.
+    std::string covered;
+    bool skipped = false;
+    // The screen's mean light as the quick-serve lesson begins, and a moment after the skip.
+    double lightAtLesson = 0.0;
+    double lightAfterSkip = -1.0;
+    bool curtainAfterSkip = false;
+};
+
 class LessonGame : public fixtures::WindowedGame {
 public:
     explicit LessonGame(const Pace& pace) : WindowedGame("FirstDayLessons"), pace_(pace) {}
@@ -79,11 +99,11 @@ public:
     void UpdateFrames() override
     {
         TCEngine3::UpdateFrames();
-        if (finished)
+        if (day.finished)
             return;
         ++steps_;
-        if (steps_ > kLimitSteps || steps_ - lastProgress_ > kStuckSteps || sceneResets > kMostResets) {
-            ADD_FAILURE() << pace_.name << ": no end of the day after " << sceneResets
+        if (steps_ > kLimitSteps || steps_ - lastProgress_ > kStuckSteps || day.sceneResets > kMostResets) {
+            ADD_FAILURE() << pace_.name << ": no end of the day after " << day.sceneResets
                           << " new starts of the quick-serve lesson; the lessons "
                           << (GetTutorial().IsRunning() ? "wait at rule " + std::to_string(GetTutorial().GetIndex())
                                                         : std::string("are over"))
@@ -97,22 +117,7 @@ public:
         Play();
     }
 
-    bool finished = false;
-    bool debriefed = false;
-    bool won = false;
-    std::set<int> rulesSeen;
-    int sceneResets = 0;
-    int ticksAfterReset = 0;
-    int money = 0;
-    // Anna's tidiness when the tip asks to clean her table.
-    float tidinessToClean = -1.0f;
-    // What a tip first covered of the drinks machine, an order bubble or another tip.
-    std::string covered;
-    bool skipped = false;
-    // The screen's mean light as the quick-serve lesson begins, and a moment after the skip.
-    double lightAtLesson = 0.0;
-    double lightAfterSkip = -1.0;
-    bool curtainAfterSkip = false;
+    DayPlayed day;
 
 private:
     static constexpr int kLimitSteps = 900 * kStepsPerSecond;
@@ -129,7 +134,7 @@ private:
 
     void Finish()
     {
-        finished = true;
+        day.finished = true;
         TCEngine::Shutdown();
     }
 
@@ -162,9 +167,9 @@ private:
         TCShellScreens* screens = GetLevelScreens();
         for (bool fail : {false, true})
             if (Shown(screens->GetDebriefing(fail))) {
-                debriefed = true;
-                won = !fail;
-                money = GetGameBoard()->GetMoney();
+                day.debriefed = true;
+                day.won = !fail;
+                day.money = GetGameBoard()->GetMoney();
                 Finish();
                 return;
             }
@@ -199,18 +204,18 @@ private:
             lastMoney_ = GetGameBoard()->GetMoney();
             lastProgress_ = steps_;
             if (rule >= 0)
-                rulesSeen.insert(rule);
+                day.rules.insert(rule);
             else if (GetTutorial().GetIndex() >= kLessonsEnd)
-                rulesSeen.insert(kLessonsEnd);
+                day.rules.insert(kLessonsEnd);
             if (rule == kSceneReset + 1) {
-                ++sceneResets;
-                ticksAfterReset += CountTicks();
+                ++day.sceneResets;
+                day.ticksAfterReset += CountTicks();
             }
-            if (rule == kFirstQuickServe && lightAtLesson == 0.0)
-                lightAtLesson = ScreenLight();
-            if (rule == kCleaningTip && tidinessToClean < 0.0f)
+            if (rule == kFirstQuickServe && day.lightAtLesson == 0.0)
+                day.lightAtLesson = ScreenLight();
+            if (rule == kCleaningTip && day.tidinessToClean < 0.0f)
                 if (const auto* anna = dynamic_cast<const TCWorker*>(FindItemByName("worker01")))
-                    tidinessToClean = anna->GetTidiness();
+                    day.tidinessToClean = anna->GetTidiness();
         }
     }
 
@@ -231,8 +236,8 @@ private:
 
     void PlayLesson()
     {
-        if (covered.empty() && steps_ - lastProgress_ >= kSettledSteps)
-            covered = WhatTipsCover();
+        if (day.covered.empty() && steps_ - lastProgress_ >= kSettledSteps)
+            day.covered = WhatTipsCover();
         if (TCCandyWidget* button = OpenTipButton()) {
             if (button != tipSeen_) {
                 tipSeen_ = button;
@@ -258,7 +263,7 @@ private:
         if (open != openSeen_) {
             openSeen_ = open;
             wait_ = pace_.clickSteps;
-            if (pace_.breakAt == GetTutorial().GetIndex() && !rulesSeen.contains(kSceneReset))
+            if (pace_.breakAt == GetTutorial().GetIndex() && !day.rules.contains(kSceneReset))
                 wait_ = 8 * kStepsPerSecond;
             return;
         }
@@ -291,14 +296,14 @@ private:
 
     bool SkipDue() const
     {
-        return !skipped && pace_.skipAt && GetTutorial().IsRunning() && GetTutorial().GetIndex() == pace_.skipAt &&
+        return !day.skipped && pace_.skipAt && GetTutorial().IsRunning() && GetTutorial().GetIndex() == pace_.skipAt &&
                steps_ - lastProgress_ >= kSkipDelay;
     }
 
     void SkipTheTips()
     {
         ClickOn(FindBelow(Hud(), "skip"));
-        skipped = true;
+        day.skipped = true;
         skipStep_ = steps_;
         skipDraw_ = draws_;
     }
@@ -306,10 +311,10 @@ private:
     // A moment after the skip, once frames since have reached the screen: what the player sees.
     void LookAfterSkip()
     {
-        if (!skipped || lightAfterSkip >= 0.0 || steps_ - skipStep_ < kLookSteps || draws_ - skipDraw_ < kLookDraws)
+        if (!day.skipped || day.lightAfterSkip >= 0.0 || steps_ - skipStep_ < kLookSteps || draws_ - skipDraw_ < kLookDraws)
             return;
-        lightAfterSkip = ScreenLight();
-        curtainAfterSkip = Shown(FindBelow(Hud(), "tutor_reset_widget"));
+        day.lightAfterSkip = ScreenLight();
+        day.curtainAfterSkip = Shown(FindBelow(Hud(), "tutor_reset_widget"));
     }
 
     // The mean of the screen's channels, 0 to 255.
@@ -462,23 +467,6 @@ protected:
     static inline std::unique_ptr<fixtures::PrivateHome> data_, config_;
 };
 
-// What the day came to at a pace.
-struct DayPlayed {
-    bool finished = false;
-    bool debriefed = false;
-    bool won = false;
-    std::set<int> rules;
-    int ticksAfterReset = 0;
-    int sceneResets = 0;
-    int money = 0;
-    float tidinessToClean = -1.0f;
-    std::string covered;
-    bool skipped = false;
-    double lightAtLesson = 0.0;
-    double lightAfterSkip = -1.0;
-    bool curtainAfterSkip = false;
-};
-
 // The day played at a pace by a new player in a window.
 inline DayPlayed PlayFirstDay(const Pace& pace)
 {
@@ -498,11 +486,7 @@ inline DayPlayed PlayFirstDay(const Pace& pace)
     // The player's pace is counted in game steps: the loop may run them faster than the clock.
     game->updateMultiplier = 8.0;
     game->Start();
-    const DayPlayed day{game->finished,         game->debriefed,      game->won,
-                        game->rulesSeen,        game->ticksAfterReset, game->sceneResets,
-                        game->money,            game->tidinessToClean, game->covered,
-                        game->skipped,          game->lightAtLesson,  game->lightAfterSkip,
-                        game->curtainAfterSkip};
+    const DayPlayed day = game->day;
     delete game;
     unsetenv("VELMIRA_DATA_ROOT");
     std::filesystem::current_path(previous);
