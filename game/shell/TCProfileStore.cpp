@@ -54,13 +54,6 @@ std::span<uint8_t, N> Place(std::string& image, size_t offset)
     return std::span<uint8_t, N>(reinterpret_cast<uint8_t*>(image.data()) + offset, N);
 }
 
-bool HasGoodHeader(const std::string& image)
-{
-    if (image.size() < kHeaderSize || !CheckMagic(Bytes(image, 0, kHeaderSize)))
-        return false;
-    return DecodeHeader(Bytes(image, 0, kHeaderSize).first<kHeaderSize>()).version == kVersion;
-}
-
 // What a file holds whole, and what is wrong with it.
 struct FileState {
     bool ours = false; // our header: its tables and whole records can be read
@@ -76,20 +69,26 @@ FileState Inspect(const std::string& image)
         return state;
     }
     const TCPrefHeader header = DecodeHeader(Bytes(image, 0, kHeaderSize).first<kHeaderSize>());
-    if (!CheckMagic(Bytes(image, 0, kHeaderSize)))
+    if (!CheckMagic(Bytes(image, 0, kHeaderSize))) {
         state.damage = "it is not a profile file of this game";
-    else if (header.version != kVersion)
+        return state;
+    }
+    if (header.version != kVersion) {
         state.damage = "it is of version " + std::to_string(header.version) + ", not " + std::to_string(kVersion);
-    else if (size < kRecordsOffset)
+        return state;
+    }
+    state.ours = true;
+    if (size < kRecordsOffset)
         state.damage = "its hi-score tables are cut short (" + std::to_string(size) + " of 7320 bytes)";
     else if (const size_t rest = (size - kRecordsOffset) % kRecordSize)
         state.damage = "its last record is cut short (" + std::to_string(rest) + " of 920 bytes)";
     else if (header.recordCount != 0 && int64_t(header.recordCount) != int64_t(RecordCount(size)))
         state.damage = "it holds " + std::to_string(RecordCount(size)) + " records where it was written with "
                        + std::to_string(header.recordCount);
-    state.ours = state.damage.empty() || HasGoodHeader(image);
     return state;
 }
+
+bool HasGoodHeader(const std::string& image) { return Inspect(image).ours; }
 
 // The rows a cut table still holds whole, and below them in score order the defaults it had.
 void KeepWholeRows(TCHiScoreTable& table, const std::string& image, size_t offset)
