@@ -302,20 +302,35 @@ pugi::xml_node XmlSelectNode(pugi::xml_node node, const char* path)
     }
 }
 
+namespace {
+
+// Built by appending: GCC 12 warns falsely on "x" + std::string(...) here.
+std::string Quoted(std::string_view text, char quote)
+{
+    std::string quoted(1, quote);
+    quoted.append(text);
+    quoted.push_back(quote);
+    return quoted;
+}
+
+} // namespace
+
 std::string XmlPathLiteral(std::string_view text)
 {
     if (text.find('"') == std::string_view::npos)
-        return "\"" + std::string(text) + "\"";
+        return Quoted(text, '"');
     if (text.find('\'') == std::string_view::npos)
-        return "'" + std::string(text) + "'";
+        return Quoted(text, '\'');
     // Both quote kinds: the path language has no escapes, so join the pieces around each '"'.
     std::string joined = "concat(";
     size_t start = 0;
     for (size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"', start)) {
-        joined += "\"" + std::string(text.substr(start, quote - start)) + "\", '\"', ";
+        joined += Quoted(text.substr(start, quote - start), '"');
+        joined += ", '\"', ";
         start = quote + 1;
     }
-    joined += "\"" + std::string(text.substr(start)) + "\")";
+    joined += Quoted(text.substr(start), '"');
+    joined += ")";
     return joined;
 }
 
