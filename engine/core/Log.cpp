@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 
 #include "platform/Clock.h"
 #include "platform/DebugOut.h"
@@ -33,6 +34,12 @@ std::string FormatLine(const char* format, va_list args)
     return std::string(text) + "\n";
 }
 
+bool IsErrorLine(const char* format)
+{
+    const std::string_view line(format);
+    return line.starts_with("ERROR") || line.starts_with("!!!Critical Error");
+}
+
 } // namespace
 
 bool IsDeveloperMode() { return gDeveloperMode.load(std::memory_order_acquire); }
@@ -46,13 +53,19 @@ void SetLogFile(const std::string& path)
 
 void WriteLog(const char* format, ...)
 {
-    if (!IsDeveloperMode())
+    const bool developer = IsDeveloperMode();
+    if (!developer && !IsErrorLine(format))
         return;
     va_list args;
     va_start(args, format);
     const std::string line = FormatLine(format, args);
     va_end(args);
 
+    // A player's game keeps no log file, but an error still reaches whoever started it.
+    if (!developer) {
+        plat::DebugOut(line);
+        return;
+    }
     std::lock_guard lock(LogMutex());
     std::FILE* file = std::fopen(LogFile().c_str(), "ab");
     if (!file)

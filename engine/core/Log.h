@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-// The engine's one diagnostic log. Everything here is dormant unless developer mode is on, which
-// the shipped game never turns on. Callers start their lines with "WARNING: ", "ERROR: " or
+// The engine's one diagnostic log. It is dormant unless developer mode is on, which the shipped
+// game never turns on, but for errors. Callers start their lines with "WARNING: ", "ERROR: " or
 // "!!!Critical Error".
 
 bool IsDeveloperMode();
@@ -13,7 +13,8 @@ void SetDeveloperMode(bool on);
 void SetLogFile(const std::string& path);
 
 // Appends one line (at most 1023 characters before its line feed) to the log file and the
-// debugger output. Each call opens and closes the file, so the log survives a crash.
+// debugger output. Each call opens and closes the file, so the log survives a crash. Out of
+// developer mode only "ERROR" and "!!!Critical Error" lines are kept, on the debugger output alone.
 void WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The moment, on the process clock, from which DebugLogTimed counts (set when a level has loaded).

@@ -35,9 +35,14 @@ protected:
     std::filesystem::path path_;
 };
 
-TEST_F(LogTest, OffWritesNothingAndMakesNoFile)
+TEST_F(LogTest, OffKeepsOnlyErrorsAndOnlyOnStandardErrorWithNoFile)
 {
+    testing::internal::CaptureStderr();
     WriteLog("WARNING: %s", "ignored");
+    WriteLog("Loaded %s", "cfg.xml");
+    WriteLog("ERROR: No worker record for '%s'", "anna");
+    WriteLog("!!!Critical Error: %d", 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: No worker record for 'anna'\n!!!Critical Error: 3\n");
     EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
