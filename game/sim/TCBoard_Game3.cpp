@@ -198,10 +198,8 @@ bool TCBoard_Game3::HasUpgradeSkin(const std::string& skin) const
         if (record.minLevel > cafe || cafe > record.maxLevel)
             continue;
         for (const std::string& name : record.items)
-            if (const TCItem* item = FindItemByName(name))
-                for (const auto& part : item->GetParts())
-                    if (part->HasSkin(skin))
-                        return true;
+            if (const TCItem* item = FindItemByName(name); item && item->HasSkin(skin))
+                return true;
     }
     return false;
 }

@@ -96,6 +96,11 @@ void TCItem::SetSkin(const std::string& skin, bool applyToParts)
             part->SetSkin(skin);
 }
 
+bool TCItem::HasSkin(const std::string& skin) const
+{
+    return std::any_of(parts_.begin(), parts_.end(), [&](const auto& part) { return part->HasSkin(skin); });
+}
+
 bool TCItem::SetAnimation(const std::string& name, bool reorient)
 {
     bool accepted = false;

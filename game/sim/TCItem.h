@@ -86,6 +86,8 @@ public:
     void ApplyUpgrade(const std::string& skin) override;
 
     void SetSkin(const std::string& skin, bool applyToParts);
+    // Whether a picture of some part has the skin.
+    bool HasSkin(const std::string& skin) const;
     // Every part is asked to play it (re-oriented first when asked); true when any part has it.
     bool SetAnimation(const std::string& name, bool reorient);
     // Every part takes the skin and orientation again and is asked to play the animation.

@@ -49,6 +49,14 @@ const ItemClass kItemClasses[] = {
     {"item_bonus", Make<TCItemBonus>},
 };
 
+// A misspelt skin leaves the object without pictures.
+void WarnUnknownSkin(const TCItem& item, pugi::xml_node node)
+{
+    const std::string skin = node.attribute("skin").value();
+    if (!skin.empty() && !item.GetParts().empty() && !item.HasSkin(skin))
+        WarnContentValue(node, "skin", skin, "no picture of the object has this skin");
+}
+
 // The first object of a level's list whose name is that, walking the descendants of "objects".
 pugi::xml_node FindLevelObject(pugi::xml_node level, const std::string& name)
 {
@@ -116,6 +124,7 @@ void TCItemList::ApplyLevel(pugi::xml_node level)
     for (const auto& item : items_) {
         if (const pugi::xml_node node = FindLevelObject(level, item->GetName())) {
             item->LoadSkin(node);
+            WarnUnknownSkin(*item, node);
         } else {
             item->SetEffectVisible(false);
             item->SetActiveFlag(false);

@@ -1,9 +1,9 @@
 # Runs DATACHECK on a copy of the laid-out pack PACK in which values the game cannot use were
 # written in (a goal that is no number, a survival level without stages, an object of no known
 # class, an arrival that never comes, an effect function the game lacks, two effects of one
-# name, nan and far-off values in a strip, upgrades and skins that name nothing, task counts and
-# piece weights out of range, an unknown guest, constants and timers of no use) and expects a
-# failure that names each.
+# name, nan and far-off values in a strip, upgrades and skins that name nothing (an object's own
+# among them), task counts and piece weights out of range, an unknown guest, constants and
+# timers of no use) and expects a failure that names each.
 file(REMOVE_RECURSE ${OUT})
 file(COPY ${PACK}/cfg DESTINATION ${OUT})
 foreach(edit
@@ -25,6 +25,7 @@ foreach(edit
     "l008.xml|bonus_ice=\"1\"|bonus_ice=\"1e9\""
     "l009.xml|default_skin=\"\"|default_skin=\"plain\""
     "l010.xml|person1=\"girl\"|person1=\"nobody\""
+    "l011.xml|skin=\"anna\"|skin=\"annaX\""
     "effect.xml|val=\"2.0\"|val=\"nan\""
     "effect.xml|timer_id=\"hide\" command=\"stop\"|timer_id=\"hidden\" command=\"stop\"")
   # Split by hand: the values hold ';', which a list would split on.
@@ -62,6 +63,7 @@ foreach(fault
     "l008.xml: <partparams bonus_ice=\"1e9\">: not a number"
     "l009.xml: <param default_skin=\"plain\">"
     "person1=\"nobody\" names no client skin"
+    "l011.xml: <object skin=\"annaX\">: no picture of the object has this skin"
     "<const val=\"nan\">: not a number; the default 2 stays"
     "effect 'dlg_fade': <message timer_id=\"hidden\">: no timer of the effect has this name")
   string(FIND "${report}" "${fault}" at)
