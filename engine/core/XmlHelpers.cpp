@@ -170,6 +170,15 @@ void AppendCharacterData(pugi::xml_node node, std::string& out)
     }
 }
 
+// Built by appending: GCC 12 warns falsely on "x" + std::string(...) here.
+std::string Quoted(std::string_view text, char quote)
+{
+    std::string quoted(1, quote);
+    quoted.append(text);
+    quoted.push_back(quote);
+    return quoted;
+}
+
 } // namespace
 
 std::vector<char> ReadWholeFile(const char* path, bool& opened)
@@ -301,19 +310,6 @@ pugi::xml_node XmlSelectNode(pugi::xml_node node, const char* path)
         return {};
     }
 }
-
-namespace {
-
-// Built by appending: GCC 12 warns falsely on "x" + std::string(...) here.
-std::string Quoted(std::string_view text, char quote)
-{
-    std::string quoted(1, quote);
-    quoted.append(text);
-    quoted.push_back(quote);
-    return quoted;
-}
-
-} // namespace
 
 std::string XmlPathLiteral(std::string_view text)
 {
